@@ -1,0 +1,12 @@
+// main() of the test programs that drive windows: one QApplication for the
+// whole run, destroyed before the program's static objects.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
