@@ -18,6 +18,7 @@ class Operator;
 namespace rq::db {
 class Database;
 class Savepoint;
+struct TableDef;
 }  // namespace rq::db
 
 namespace rq::tools {
@@ -39,27 +40,50 @@ public:
     // The lines of every table; a table that cannot be read is left out.
     static QStringList allInserts(db::Database &db);
     // Writes the backup file table by table, without holding it all in memory.
-    // Throws FileError; a failed write leaves no file.
-    static void writeFile(db::Database &db, const QString &path);
+    // Throws FileError; a failed write leaves the previous file as it was. An
+    // existing backup is not replaced by that of a database without any rows
+    // (Error) unless `mayReplaceWithEmpty`.
+    static void writeFile(db::Database &db, const QString &path, bool mayReplaceWithEmpty = false);
+    // True when none of the ten tables holds a row.
+    static bool holdsNoData(db::Database &db);
 
-    // The menu command "&Sicherung aller Daten": asks for the file, then writes it.
+    // The menu command "&Sicherung aller Daten": asks for the file, then writes
+    // it; replacing a backup with an empty one is asked first.
     static void run(db::Database &db, Operator &op, const QString &programDirectory);
 };
 
+// One statement of a backup file as the restore accepts it: an INSERT into one
+// of the program's tables with literal values only, in the shape the backup
+// writes or in the older forms (a table named by its file name, "PERSON.DB";
+// no column list; strings in single or double quotes joined by "+"; bare
+// numbers). Anything else is refused.
+struct RestoreInsert
+{
+    const db::TableDef *table = nullptr;
+    QStringList columns;  // as the table names them
+    QString columnsWritten;  // the column list as the statement gives it
+    QVariantList values;  // QString, qint64, double or NULL
+};
+// The statement read, or nothing with the reason in `why`. Column lists
+// checked before and kept in `knownColumns` (by table and text) are not
+// checked again.
+std::optional<RestoreInsert> parseRestoreInsert(const QString &statement, QString *why = nullptr,
+                                                QHash<QString, QStringList> *knownColumns = nullptr);
+
 // Loads a backup file into the database: one statement per line (a statement
 // may span lines up to its ";"), refused statements reported in the error list
-// and skipped, IMPORT rows given back exactly their old numbers. Everything runs
-// in one transaction; each statement is atomic on its own, so a refused one
-// leaves nothing behind and the rest is stored as if line by line.
+// and skipped, IMPORT rows given back exactly their old numbers from their
+// "-N-" prefixes. A backup file is data: only INSERTs into the program's
+// tables are run. Everything runs in one transaction; each statement is atomic
+// on its own, so a refused one leaves nothing behind and the rest is stored as
+// if line by line. A storage fault ends the restore and rolls all of it back.
 class SqlRestore
 {
 public:
     SqlRestore(db::Database &db, ErrorList &errors);
 
     void restoreLines(const QStringList &lines);
-    // One line of the file; call finish() after the last.
-    void restoreLine(const QString &raw);
-    // Throws FileError when the file cannot be read.
+    // Throws FileError when the file cannot be read; then nothing is restored.
     void restoreFile(const QString &path);
 
     // Asks for the backup file ("Daten importieren") and restores it; does
@@ -69,29 +93,23 @@ public:
     int failedStatements() const { return m_failed; }
 
 private:
-    bool execute(const QString &statement);
     void begin();
+    void restoreLine(const QString &raw);
     void finish();
+    void abandon();
+    void refuse(const QString &text);
+    bool execute(const QString &statement, std::optional<qint64> importId);
 
     db::Database &m_db;
     ErrorList &m_errors;
     int m_failed = 0;
-    // Prepared INSERTs by "table(columns)", for the lines in the backup's own shape.
+    // Prepared INSERTs by "TABLE(columns)", and the column lists checked.
     QHash<QString, QSqlQuery> m_inserts;
+    QHash<QString, QStringList> m_knownColumns;
     std::unique_ptr<db::Savepoint> m_transaction;
-    QString m_buffer;
-    QString m_table;
-    QString m_keyColumn;
+    QString m_buffer;  // the statement read so far
+    QStringList m_bufferLines;  // its lines as written, for the error list
+    std::optional<qint64> m_importId;  // the prefix of the statement in the buffer
 };
-
-// One line in the shape the backup writes: INSERT INTO T (A,B)  VALUES ("x",NULL);
-// with values that are NULL or strings in double (or single) quotes joined by "+".
-struct BackupInsert
-{
-    QString table;
-    QString columns;  // as written, "A,B"
-    QVariantList values;
-};
-std::optional<BackupInsert> parseBackupInsert(const QString &statement);
 
 }  // namespace rq::tools
