@@ -9,6 +9,7 @@
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/Operator.h"
+#include "common/QuietOperator.h"
 #include "common/SafeFile.h"
 #include "db/Database.h"
 #include "db/DatabaseSetup.h"
@@ -37,10 +38,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <thread>
 
 #include "GuiBench.h"
 
@@ -70,6 +73,7 @@ struct Options
     int categories = 10;
     QString keep;
     bool gui = false;
+    rq::db::ServerSettings server;  // set: the same table once more on this server
 };
 
 // Deterministic event: names with umlauts, one refused line per 1000 participants.
@@ -130,7 +134,7 @@ struct Row
     double budget = 0;  // seconds this operation may take; 0 when it has no budget
 };
 
-bool g_failed = false;
+std::atomic<bool> g_failed = false;  // stations set it from their threads
 
 void check(bool ok, const char *what)
 {
@@ -153,17 +157,70 @@ double timed(const std::function<void()> &work)
     return t.nsecsElapsed() / 1e9;
 }
 
-std::unique_ptr<rq::db::Database> freshDatabase(const QString &dir, rq::ConsoleOperator &op, CountingErrorList &errors)
+// Where the benchmark's databases live: new SQLite files in the work
+// directory, or new databases on a PostgreSQL server, dropped again at the end.
+class Target
 {
-    QDir().mkpath(dir);
-    rq::db::DatabaseSetup setup(op, errors);
-    auto db = setup.run(dir, 0, {});
-    if (!db) {
-        std::fprintf(stderr, "FEHLER: Datenbank in %s kann nicht angelegt werden\n", qPrintable(dir));
-        std::exit(1);
+public:
+    explicit Target(rq::db::ServerSettings server = {})
+        : m_server(std::move(server))
+    {
     }
-    return db;
-}
+    ~Target()
+    {
+        for (const QString &name : std::as_const(m_created))
+            administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    }
+    Target(const Target &) = delete;
+    Target &operator=(const Target &) = delete;
+
+    bool onServer() const { return m_server.isSet(); }
+
+    // A new database of the program; its station's own files go into `dir`.
+    std::unique_ptr<rq::db::Database> fresh(const QString &dir, rq::ConsoleOperator &op, CountingErrorList &errors)
+    {
+        QDir().mkpath(dir);
+        rq::db::DatabaseSetup setup(op, errors);
+        if (onServer()) {
+            rq::db::ServerSettings server = m_server;
+            server.database =
+                QStringLiteral("ranquill_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(m_created.size());
+            administer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(server.database));
+            m_created << server.database;
+            setup.useServer(server);
+        }
+        auto db = setup.run(dir, 0, {});
+        if (!db) {
+            std::fprintf(stderr, "FEHLER: Datenbank in %s kann nicht angelegt werden\n", qPrintable(dir));
+            std::exit(1);
+        }
+        return db;
+    }
+
+    // Another station's connection to `db`.
+    static std::unique_ptr<rq::db::Database> connect(const rq::db::Database &db)
+    {
+        auto other = db.engine() == rq::db::Engine::Postgres ? std::make_unique<rq::db::Database>(db.server())
+                                                             : std::make_unique<rq::db::Database>(db.filePath());
+        other->setLocalDirectory(db.localDirectory());
+        other->open();
+        return other;
+    }
+
+private:
+    // Runs `sql` on the server's maintenance database "postgres".
+    void administer(const QString &sql) const
+    {
+        rq::db::ServerSettings admin = m_server;
+        admin.database = QStringLiteral("postgres");
+        rq::db::Database db(admin);
+        db.open();
+        db.exec(sql);
+    }
+
+    rq::db::ServerSettings m_server;
+    QStringList m_created;
+};
 
 qint64 count(rq::db::Database &db, const char *table)
 {
@@ -228,12 +285,38 @@ double restoreBaseline(const QString &dir, const QString &backupPath)
     });
 }
 
+constexpr int kStations = 4;  // capture desks at once on a server
+
+// Captures the participants `keys` (category, number) as result entry does,
+// one save per participant; returns how many were saved.
+qint64 capture(rq::db::Database &db, const QList<std::pair<int, int>> &keys, const QString &iniPath)
+{
+    static const char *performances[] = {"12.5", "512", "5.5", "12.34", "3.4512", "7"};
+    rq::QuietOperator op;
+    rq::IniFile ini(iniPath);
+    rq::capture::FormulaParser parser(op);
+    rq::capture::ResultEntry entry(db, op, ini, parser);
+    qint64 saved = 0;
+    for (const auto &[kat, nr] : keys) {
+        entry.load(kat, nr, 2);
+        for (int r = 0; r < entry.rows().size(); ++r) {
+            entry.setPerformance(r, QString::fromLatin1(performances[entry.rows().at(r).unit % 6]));
+            entry.setAdditional(r, QString::number((nr + r) % 7));
+            entry.recalculate(r, 2);
+        }
+        rq::capture::PersonFields fields = entry.person();
+        if (entry.save(fields, entry.total(false, 2)) == rq::capture::ResultEntry::Saved::Yes)
+            ++saved;
+    }
+    return saved;
+}
+
 [[noreturn]] void usage(const char *why)
 {
     if (why)
         std::fprintf(stderr, "FEHLER: %s\n", why);
     std::fprintf(stderr, "Aufruf: ranquill-bench [--participants N] [--disciplines D] [--categories C] "
-                         "[--keep DIR] [--gui]\n");
+                         "[--keep DIR] [--gui] [--server HOST[:PORT] [--user NAME]]\n");
     std::exit(2);
 }
 
@@ -249,6 +332,8 @@ int positive(const QString &text)
 Options parse(const QStringList &args)
 {
     Options o;
+    QString server;
+    QString user;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QStringLiteral("--gui")) {
@@ -266,19 +351,26 @@ Options parse(const QStringList &args)
             o.categories = positive(v);
         else if (a == QStringLiteral("--keep"))
             o.keep = v;
+        else if (a == QStringLiteral("--server"))
+            server = v;
+        else if (a == QStringLiteral("--user"))
+            user = v;
         else
             usage(nullptr);
     }
+    if (!server.isEmpty())
+        o.server = rq::db::ServerSettings::parse(server, QStringLiteral("postgres"), user);
+    else if (!user.isEmpty())
+        usage("--user gilt nur mit --server");
     // The kept event goes into a directory that is there; none is made up.
     if (!o.keep.isNull() && !QFileInfo(o.keep).isDir())
         usage(qPrintable(QStringLiteral("das Verzeichnis %1 gibt es nicht").arg(o.keep)));
     return o;
 }
 
-int runBenchmark(const Options &o)
+// Runs every operation on databases of `target`, with its files in `work`.
+QList<Row> runTable(const Options &o, Target &target, const QString &work)
 {
-    QTemporaryDir temp;
-    const QString work = o.keep.isEmpty() ? temp.path() : o.keep;
     rq::ConsoleOperator op;
     CountingErrorList errors;
     QList<Row> table;
@@ -287,7 +379,7 @@ int runBenchmark(const Options &o)
     const QString v2ePath = work + QStringLiteral("/event.v2e");
     const qint64 v2eLines = syntheticV2e(o, v2ePath, &refused);
 
-    auto db = freshDatabase(work + QStringLiteral("/Daten"), op, errors);
+    auto db = target.fresh(work + QStringLiteral("/Daten"), op, errors);
     const double base = baseline(work, v2ePath);
     table << Row{QStringLiteral("baseline insert"), v2eLines, base, peakRssMb(), QStringLiteral("1.00")};
 
@@ -298,33 +390,45 @@ int runBenchmark(const Options &o)
     check(errors.lines == refused, "V2E-Import: falsche Fehlerzahl");
     table << Row{QStringLiteral("import v2e"), v2eLines, seconds, peakRssMb(), QString::number(seconds / base, 'f', 2)};
 
-    // Capture every participant as result entry does, one save per participant.
-    rq::IniFile ini(work + QStringLiteral("/Ranquill.ini"));
-    static const char *performances[] = {"12.5", "512", "5.5", "12.34", "3.4512", "7"};
-    qint64 captured = 0;
+    // Capture every participant as result entry does, one save per participant;
+    // on a server by four stations at once, each with a quarter of them.
+    QList<std::pair<int, int>> keys;
+    QSqlQuery people = db->exec(QStringLiteral("SELECT KAT_ID, PERS_ID FROM PERSON ORDER BY 1, 2"), {});
+    while (people.next())
+        keys.append({people.value(0).toInt(), people.value(1).toInt()});
+    const QString iniPath = work + QStringLiteral("/Ranquill.ini");
+    std::atomic<qint64> captured = 0;
     seconds = timed([&] {
-        rq::capture::FormulaParser parser(op);
-        rq::capture::ResultEntry entry(*db, op, ini, parser);
-        QSqlQuery people = db->exec(QStringLiteral("SELECT KAT_ID, PERS_ID FROM PERSON ORDER BY 1, 2"), {});
-        QList<std::pair<int, int>> keys;
-        while (people.next())
-            keys.append({people.value(0).toInt(), people.value(1).toInt()});
-        for (const auto &[kat, nr] : keys) {
-            entry.load(kat, nr, 2);
-            for (int r = 0; r < entry.rows().size(); ++r) {
-                entry.setPerformance(r, QString::fromLatin1(performances[entry.rows().at(r).unit % 6]));
-                entry.setAdditional(r, QString::number((nr + r) % 7));
-                entry.recalculate(r, 2);
-            }
-            rq::capture::PersonFields fields = entry.person();
-            if (entry.save(fields, entry.total(false, 2)) == rq::capture::ResultEntry::Saved::Yes)
-                ++captured;
+        if (!target.onServer()) {
+            captured = capture(*db, keys, iniPath);
+            return;
         }
+        std::vector<std::thread> stations;
+        for (int station = 0; station < kStations; ++station) {
+            stations.emplace_back([&, station] {
+                QList<std::pair<int, int>> mine;
+                for (qsizetype i = station; i < keys.size(); i += kStations)
+                    mine << keys.at(i);
+                try {
+                    captured += capture(*Target::connect(*db), mine, iniPath);
+                } catch (const rq::Error &e) {
+                    std::fprintf(stderr, "FEHLER: Station %d: %s\n", station + 1, qPrintable(e.message()));
+                    g_failed = true;
+                }
+            });
+        }
+        for (std::thread &t : stations)
+            t.join();
     });
     check(captured == count(*db, "PERSON"), "Erfassung: nicht alle Teilnehmer gespeichert");
     check(db->scalar(QStringLiteral("SELECT count(*) FROM PERSON WHERE STATUS_ID <> 1")).toInt() == 0,
           "Erfassung: Status nicht 1");
-    table << Row{QStringLiteral("capture all"), captured, seconds, peakRssMb(), QStringLiteral("-"), 10.0};
+    table << Row{target.onServer() ? QStringLiteral("capture all (4 stations)") : QStringLiteral("capture all"),
+                 captured,
+                 seconds,
+                 peakRssMb(),
+                 QStringLiteral("-"),
+                 10.0};
 
     // Header rows and generation of every category; the largest list is timed on its own too.
     QList<int> categories;
@@ -479,7 +583,7 @@ int runBenchmark(const Options &o)
     check(!snapshotName.isEmpty(), "Sicherungspunkt: keiner angelegt");
     table << Row{QStringLiteral("snapshot"), allRows, seconds, peakRssMb(), QStringLiteral("-"), 0.5};
 
-    auto restored = freshDatabase(work + QStringLiteral("/Restore"), op, errors);
+    auto restored = target.fresh(work + QStringLiteral("/Restore"), op, errors);
     CountingErrorList restoreErrors;
     seconds = timed([&] { rq::tools::SqlRestore(*restored, restoreErrors).restoreFile(backupPath); });
     check(restoreErrors.lines == 0, "Wiederherstellung: Zeilen abgelehnt");
@@ -503,7 +607,7 @@ int runBenchmark(const Options &o)
     const qint64 listRows =
         db->scalar(QStringLiteral("SELECT count(*) FROM DETAIL WHERE KAT_NR = ?"), {firstList}).toLongLong();
     table << Row{QStringLiteral("export ranking list"), listRows, seconds, peakRssMb(), QStringLiteral("-")};
-    auto exchange = freshDatabase(work + QStringLiteral("/Austausch"), op, errors);
+    auto exchange = target.fresh(work + QStringLiteral("/Austausch"), op, errors);
     seconds = timed([&] {
         rq::interchange::RankingListImport import(*exchange, op);
         import.importFiles({rq::interchange::RankingListExport::filesFor(listBase).constFirst()});
@@ -532,18 +636,65 @@ int runBenchmark(const Options &o)
         bool failed = false;
         for (const GuiTiming &t : runGuiBenchmark(*db, work, firstList, failed))
             table << Row{t.operation, t.rows, t.seconds, peakRssMb(), QStringLiteral("-"), t.budget};
-        g_failed |= failed;
+        g_failed = g_failed || failed;
     }
 
+    return table;
+}
+
+// Over budget is reported, not failed: the figures depend on the machine.
+void reportOverBudget(const QString &operation, double seconds, double budget)
+{
+    if (budget > 0 && seconds > budget)
+        std::fprintf(stderr, "ÜBER BUDGET: %s %.3f s > %.1f s\n", qPrintable(operation), seconds, budget);
+}
+
+// What an operation may take on the server: the V2E import three times, the
+// four stations' capture once, everything else twice the time on SQLite.
+double serverBudget(const QString &operation, double sqliteSeconds)
+{
+    if (operation.startsWith(QStringLiteral("baseline")))
+        return 0;
+    if (operation == QStringLiteral("import v2e"))
+        return 3 * sqliteSeconds;
+    if (operation.startsWith(QStringLiteral("capture all")))
+        return sqliteSeconds;
+    return 2 * sqliteSeconds;
+}
+
+int runBenchmark(const Options &o)
+{
+    QTemporaryDir temp;
+    const QString work = o.keep.isEmpty() ? temp.path() : o.keep;
+    Target local;
+    const QList<Row> table = runTable(o, local, work);
     QTextStream out(stdout);
-    out << "operation\trows\tseconds\tpeak_rss_mb\tratio\tbudget_s\n";
-    for (const Row &r : table) {
-        out << r.operation << '\t' << r.rows << '\t' << QString::number(r.seconds, 'f', 3) << '\t'
-            << QString::number(r.peak, 'f', 1) << '\t' << r.ratio << '\t'
-            << (r.budget > 0 ? QString::number(r.budget, 'f', 1) : QStringLiteral("-")) << '\n';
-        // Over budget is reported, not failed: the figures depend on the machine.
-        if (r.budget > 0 && r.seconds > r.budget)
-            std::fprintf(stderr, "ÜBER BUDGET: %s %.3f s > %.1f s\n", qPrintable(r.operation), r.seconds, r.budget);
+    if (!o.server.isSet()) {
+        out << "operation\trows\tseconds\tpeak_rss_mb\tratio\tbudget_s\n";
+        for (const Row &r : table) {
+            out << r.operation << '\t' << r.rows << '\t' << QString::number(r.seconds, 'f', 3) << '\t'
+                << QString::number(r.peak, 'f', 1) << '\t' << r.ratio << '\t'
+                << (r.budget > 0 ? QString::number(r.budget, 'f', 1) : QStringLiteral("-")) << '\n';
+            reportOverBudget(r.operation, r.seconds, r.budget);
+        }
+    } else {
+        // The same table on the server, row by row beside SQLite's.
+        Target server(o.server);
+        const QString serverWork = work + QStringLiteral("/Server");
+        QDir().mkpath(serverWork);
+        const QList<Row> onServer = runTable(o, server, serverWork);
+        out << "operation\trows\tsqlite_s\tserver_s\tserver_ratio\tserver_budget_s\n";
+        for (qsizetype i = 0; i < table.size() && i < onServer.size(); ++i) {
+            const Row &r = table.at(i);
+            const Row &s = onServer.at(i);
+            const double budget = serverBudget(s.operation, r.seconds);
+            out << s.operation << '\t' << s.rows << '\t' << QString::number(r.seconds, 'f', 3) << '\t'
+                << QString::number(s.seconds, 'f', 3) << '\t'
+                << QString::number(s.seconds / std::max(r.seconds, 1e-6), 'f', 2) << '\t'
+                << (budget > 0 ? QString::number(budget, 'f', 3) : QStringLiteral("-")) << '\n';
+            reportOverBudget(r.operation, r.seconds, r.budget);
+            reportOverBudget(s.operation + QStringLiteral(" (Server)"), s.seconds, budget);
+        }
     }
     constexpr double kPeakBudgetMb = 150;
     if (peakRssMb() > kPeakBudgetMb)
