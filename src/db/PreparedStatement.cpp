@@ -95,9 +95,11 @@ bool PreparedStatement::forEachRow(const QVariantList &values, const std::functi
         return false;
     }
     guard.succeeded();
-    const Row row(nullptr, m_query.get());
-    while (each && m_query->next())
-        each(row);
+    if (each) {
+        const Row row(m_query.get());
+        while (m_query->next())
+            each(row);
+    }
     if (m_query->lastError().isValid()) {
         m_error = m_query->lastError();
         return false;
@@ -108,14 +110,14 @@ bool PreparedStatement::forEachRow(const QVariantList &values, const std::functi
 
 int PreparedStatement::Row::count() const
 {
-    return m_statement ? sqlite3_column_count(m_statement) : m_query->record().count();
+    return m_statement ? sqlite3_column_count(m_statement) : m_record.count();
 }
 
 QString PreparedStatement::Row::name(int i) const
 {
     if (!m_statement) {
         // The server gives unquoted names in lower case; the program's are upper case.
-        const QString name = m_query->record().fieldName(i);
+        const QString name = m_record.fieldName(i);
         return m_query->driver()->dbmsType() == QSqlDriver::PostgreSQL ? name.toUpper() : name;
     }
     return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(m_statement, i)));
@@ -211,7 +213,7 @@ bool PreparedStatement::runOnSqlite(const QVariantList &values, const std::funct
             return false;
         }
     }
-    const Row row(m_statement, nullptr);
+    const Row row(m_statement);
     int code = sqlite3_step(m_statement);
     try {
         while (code == SQLITE_ROW) {

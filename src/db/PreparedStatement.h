@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -46,9 +47,15 @@ public:
     class Row
     {
     public:
-        Row(sqlite3_stmt *statement, QSqlQuery *query)
+        explicit Row(sqlite3_stmt *statement)
             : m_statement(statement)
+        {
+        }
+        // The current row of `query`; its columns are read once, not per question.
+        explicit Row(QSqlQuery *query)
+            : m_statement(nullptr)
             , m_query(query)
+            , m_record(query->record())
         {
         }
         int count() const;
@@ -59,7 +66,8 @@ public:
 
     private:
         sqlite3_stmt *m_statement;
-        QSqlQuery *m_query;
+        QSqlQuery *m_query = nullptr;
+        QSqlRecord m_record;  // the query's columns (drivers other than SQLite)
     };
     // Runs a query with `values` and hands each row to `each`; false as run().
     // On SQLite the texts come from the engine without a QVariant in between.

@@ -6,7 +6,7 @@
 #include "common/Operator.h"
 #include "common/Text.h"
 #include "db/Database.h"
-#include "db/PreparedStatement.h"
+#include "db/InsertBatch.h"
 #include "interchange/RecordReader.h"
 
 #include <QFileInfo>
@@ -206,16 +206,13 @@ CheckedLine checkLine(const QString &line, const QList<FieldRule> &rules)
     return checked;
 }
 
-QString insertSql(const QString &table, const QList<FieldRule> &rules)
+QStringList insertColumns(const QList<FieldRule> &rules)
 {
     QStringList columns;
     for (const FieldRule &rule : rules)
         columns += rule.columns;
     columns << QStringLiteral("IMPORT_ID") << QStringLiteral("ZEILENTYP_ID");
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
+    return columns;
 }
 
 }  // namespace
@@ -311,7 +308,17 @@ void InterchangeImport::storeLines(const LineSource &lines, qint64 size, Format 
     qint64 read = 0;
     for (const int type : {2, 1}) {
         const QList<FieldRule> &rules = rulesByType[type - 1];
-        db::PreparedStatement insert(m_db, insertSql(tables[type - 1], rules));
+        db::InsertBatch insert(
+            m_db, tables[type - 1], insertColumns(rules), [this, type](qint64) { ++m_stored[type - 1]; },
+            [this](qint64 lineNumber, const QString &reason) {
+                refuse(int(lineNumber), QStringLiteral(": ") + reason);
+                return true;
+            });
+        // A line refused here is told after the lines before it.
+        const auto refuseChecked = [&](int lineNumber, const QString &reason) {
+            insert.flush();
+            refuse(lineNumber, reason);
+        };
         int lineNumber = 0;
         lines([&](const QString &line) {
             ++lineNumber;
@@ -324,22 +331,21 @@ void InterchangeImport::storeLines(const LineSource &lines, qint64 size, Format 
             const auto lineType = readable ? num::parseInteger(first) : std::nullopt;
             if (!lineType) {
                 if (type == 2)
-                    refuse(lineNumber, QStringLiteral(": Zeilentyp ID ungültig"));
+                    refuseChecked(lineNumber, QStringLiteral(": Zeilentyp ID ungültig"));
                 return;
             }
             if (*lineType != type)
                 return;
             CheckedLine checked = checkLine(line, rules);
             if (!checked.reason.isEmpty()) {
-                refuse(lineNumber, checked.reason);
+                refuseChecked(lineNumber, checked.reason);
                 return;
             }
             checked.values << m_importId << type;
-            if (insert.run(checked.values))
-                ++m_stored[type - 1];
-            else
-                refuse(lineNumber, QStringLiteral(": ") + db::refusalReason(insert.lastError()));
+            insert.add(checked.values, lineNumber);
         });
+        // Every participant is stored before the performances look for theirs.
+        insert.flush();
     }
 }
 

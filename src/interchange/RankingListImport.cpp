@@ -78,22 +78,25 @@ TableLoad RankingListImport::loadTable(db::Database &db, const QString &table, c
     TableLoad load;
     const db::TableDef *def = db::findTable(table);
     const QStringList header = headerColumns(lines.value(0));
-    TextRowInsert insert(db, *def, header);
+    TextRowInsert insert(
+        db, *def, header, [](qint64) {},
+        [&load](qint64 i, const QString &reason) {
+            if (load.complete) {
+                load.complete = false;
+                load.failedLine = int(i) + 1;
+                load.reason = reason;
+            }
+            return true;
+        });
     QStringList values;
-    QString reason;
     for (int i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         values.clear();
         for (qsizetype c = 0; c < header.size(); ++c)
             values << removeQuotes(takeTabField(line));
-        if (insert.insert(values, &reason))
-            continue;
-        if (load.complete) {
-            load.complete = false;
-            load.failedLine = i + 1;
-            load.reason = reason;
-        }
+        insert.add(values, i);
     }
+    insert.flush();
     return load;
 }
 

@@ -68,9 +68,12 @@ HeaderMatch matchColumns(const db::TableDef &table, const QStringList &names)
     return match;
 }
 
-TextRowInsert::TextRowInsert(db::Database &db, const db::TableDef &table, const QStringList &header)
+TextRowInsert::TextRowInsert(db::Database &db, const db::TableDef &table, const QStringList &header,
+                             db::InsertBatch::Stored stored, db::InsertBatch::Refused refused)
     : m_db(&db)
-    , m_query(db.connection())
+    , m_table(table.name)
+    , m_stored(std::move(stored))
+    , m_refused(std::move(refused))
 {
     const HeaderMatch match = matchColumns(table, header);
     if (!match.unknown.isEmpty()) {
@@ -86,34 +89,51 @@ TextRowInsert::TextRowInsert(db::Database &db, const db::TableDef &table, const 
         }
         m_slot << int(slot);
     }
-    const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table.name)
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(table.name, columns.join(u','),
-                                                     QStringList(columns.size(), QStringLiteral("?")).join(u','));
-    if (!m_query.prepare(db.dialect(sql)))
-        m_refusal = db::engineMessage(m_query.lastError());
+    m_columns = columns.size();
+    if (m_columns == 0)
+        return;
+    try {
+        m_batch = std::make_unique<db::InsertBatch>(db, table.name, columns, m_stored, m_refused);
+    } catch (const db::StorageError &) {
+        throw;
+    } catch (const EngineError &e) {
+        m_refusal = e.message();
+    }
 }
 
-bool TextRowInsert::insert(const QStringList &values, QString *reason)
+void TextRowInsert::add(const QStringList &values, qint64 tag)
 {
     if (!m_refusal.isEmpty()) {
-        *reason = m_refusal;
-        return false;
+        m_refused(tag, m_refusal);
+        return;
+    }
+    if (!m_batch) {
+        // No column named: a row of the table's defaults.
+        QSqlQuery query(m_db->connection());
+        db::StatementGuard guard(*m_db, QStringLiteral("INSERT"));
+        if (query.exec(m_db->dialect(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)))) {
+            guard.succeeded();
+            m_stored(tag);
+        } else {
+            m_refused(tag, db::refusalReason(query.lastError()));
+        }
+        return;
     }
     // Every bound column has a header position, so each row sets them all;
-    // a column named twice is bound twice and keeps the later value.
+    // a column named twice keeps the later value.
+    QVariantList bound(m_columns);
     const QVariant null{QMetaType(QMetaType::QString)};
     for (int i = 0; i < m_slot.size(); ++i) {
         const QString value = values.value(i);
-        m_query.bindValue(m_slot.at(i), value.isEmpty() ? null : QVariant(value));
+        bound[m_slot.at(i)] = value.isEmpty() ? null : QVariant(value);
     }
-    db::StatementGuard guard(*m_db, QStringLiteral("INSERT"));
-    if (m_query.exec()) {
-        guard.succeeded();
-        return true;
-    }
-    *reason = db::refusalReason(m_query.lastError());
-    return false;
+    m_batch->add(bound, tag);
+}
+
+void TextRowInsert::flush()
+{
+    if (m_batch)
+        m_batch->flush();
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "db/InsertBatch.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 namespace rq::db {
 class Database;
@@ -41,22 +45,31 @@ struct HeaderMatch
 HeaderMatch matchColumns(const db::TableDef &table, const QStringList &names);
 
 // Stores rows of text values in one table, the columns named by a header.
-// Values are bound, never written into the statement; the table's own rules
-// (widths, empty text as NULL, whole numbers, keys) apply as on every write.
+// Values are bound, never written into the statement by the program (a
+// server's batch gets them as literals the driver formats, as it does for
+// bound values); the table's own rules (widths, empty text as NULL, whole
+// numbers, keys) apply as on every write. What became of each row is told
+// through the callbacks, as InsertBatch tells it: at the latest by flush().
 class TextRowInsert
 {
 public:
-    TextRowInsert(db::Database &db, const db::TableDef &table, const QStringList &header);
+    TextRowInsert(db::Database &db, const db::TableDef &table, const QStringList &header,
+                  db::InsertBatch::Stored stored, db::InsertBatch::Refused refused);
 
-    // Stores one row: values in header order, an empty or missing one as NULL;
-    // a column named twice takes its last value. False, with the engine's
-    // reason, when the row is refused; a header name the table lacks refuses every row.
-    bool insert(const QStringList &values, QString *reason);
+    // One row: values in header order, an empty or missing one as NULL; a
+    // column named twice takes its last value. A header name the table lacks
+    // refuses every row.
+    void add(const QStringList &values, qint64 tag);
+    void flush();
 
 private:
     db::Database *m_db;
-    QSqlQuery m_query;
+    QString m_table;
+    db::InsertBatch::Stored m_stored;
+    db::InsertBatch::Refused m_refused;
+    std::unique_ptr<db::InsertBatch> m_batch;  // none without columns or with a refusal
     QList<int> m_slot;  // header position -> bound column
+    qsizetype m_columns = 0;
     QString m_refusal;  // the reason every row fails, when the header cannot work
 };
 

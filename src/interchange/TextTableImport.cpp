@@ -50,32 +50,37 @@ void TextTableImport::importLines(const QString &tableName, const QStringList &l
 
     const QStringList header = headerColumns(lines.first());
     db::Snapshots(m_db).take(db::SnapshotReason::TableImport);
-    TextRowInsert insert(m_db, *table, header);
     db::Savepoint transaction(m_db, QStringLiteral("text_table_import"));
-    QStringList values;
-    QString reason;
-    for (int i = 1; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        values.clear();
-        for (qsizetype c = 0; c < header.size(); ++c)
-            values << takeTabField(line);
-        if (insert.insert(values, &reason)) {
-            ++m_stored;
-            continue;
-        }
-        m_refused.append({i, reason});
+    // The operator is asked about each refused row; ending early keeps the rows stored so far.
+    bool stop = false;
+    std::optional<QString> raised;
+    const auto refused = [&](qint64 i, const QString &reason) {
+        m_refused.append({int(i), reason});
         const Button answer =
             m_op.ask(QStringLiteral("Zeile  %1 konnten nicht eingefügt werden! Fehler anzeigen?").arg(i),
                      {Button::Yes, Button::Abort, Button::Ignore}, MessageKind::Warning);
         if (answer == Button::Ignore)
-            continue;
-        // Ending early keeps the rows stored so far.
-        transaction.release();
+            return true;
+        stop = true;
         if (answer == Button::Yes)
-            throw EngineError(reason, QString());
-        return;
+            raised = reason;
+        return false;
+    };
+    TextRowInsert insert(
+        m_db, *table, header, [this](qint64) { ++m_stored; }, refused);
+    QStringList values;
+    for (int i = 1; i < lines.size() && !stop; ++i) {
+        QString line = lines.at(i);
+        values.clear();
+        for (qsizetype c = 0; c < header.size(); ++c)
+            values << takeTabField(line);
+        insert.add(values, i);
     }
+    if (!stop)
+        insert.flush();
     transaction.release();
+    if (raised)
+        throw EngineError(*raised, QString());
 }
 
 void TextTableImport::run()

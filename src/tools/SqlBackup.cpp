@@ -7,7 +7,7 @@
 #include "common/SafeFile.h"
 #include "common/Text.h"
 #include "db/Database.h"
-#include "db/PreparedStatement.h"
+#include "db/InsertBatch.h"
 #include "db/Snapshots.h"
 #include "db/TableDefs.h"
 
@@ -411,7 +411,7 @@ std::optional<RestoreInsert> parseRestoreInsert(const QString &statement, QStrin
     return insert;
 }
 
-bool SqlRestore::execute(const QString &statement, std::optional<qint64> importId)
+bool SqlRestore::store(const QString &statement, std::optional<qint64> importId, const QString &written)
 {
     auto insert = parseRestoreInsert(statement, nullptr, &m_knownColumns);
     if (!insert)
@@ -424,26 +424,43 @@ bool SqlRestore::execute(const QString &statement, std::optional<qint64> importI
         insert->columns.prepend(QStringLiteral("IMPORT_ID"));
         insert->values.prepend(*importId);
     }
-    // The prepared statement is found by the column list as written, which a
-    // backup repeats on every row of a table.
+    // The batch is found by the column list as written, which a backup repeats
+    // on every row of a table.
     const QString key =
         insert->table->name + (importId ? QStringLiteral("#(") : QStringLiteral("(")) + insert->columnsWritten + u')';
     auto it = m_inserts.find(key);
     if (it == m_inserts.end()) {
-        const QStringList marks(insert->values.size(), QStringLiteral("?"));
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(insert->table->name, insert->columns.join(u','), marks.join(u','));
-        it = m_inserts.emplace(key, std::make_unique<db::PreparedStatement>(m_db, sql)).first;
+        auto batch = std::make_unique<db::InsertBatch>(
+            m_db, insert->table->name, insert->columns, [this](qint64) { ++m_stored; },
+            [this](qint64 tag, const QString &) {
+                refuse(m_waiting.at(tag));
+                return true;
+            });
+        it = m_inserts.emplace(key, std::move(batch)).first;
     }
-    if (it->second->run(insert->values))
-        return true;
-    db::refusalReason(it->second->lastError());  // a storage fault ends the restore here
-    return false;
+    // Rows are stored in the order of the file: parents before their children.
+    if (it->second.get() != m_current)
+        flush();
+    m_current = it->second.get();
+    m_waiting << written;
+    m_current->add(insert->values, m_waiting.size() - 1);
+    if (m_current->waiting() == 0)
+        m_waiting.clear();  // the batch went (or, on SQLite, the row)
+    return true;
+}
+
+void SqlRestore::flush()
+{
+    if (m_current)
+        m_current->flush();
+    m_waiting.clear();
 }
 
 void SqlRestore::begin()
 {
+    m_current = nullptr;
     m_inserts.clear();
+    m_waiting.clear();
     m_buffer.clear();
     m_bufferLines.clear();
     m_importId.reset();
@@ -455,9 +472,11 @@ void SqlRestore::begin()
 
 void SqlRestore::finish()
 {
+    flush();
     // A statement the file breaks off in is no statement; it is reported, not dropped.
     if (!m_bufferLines.isEmpty())
         refuse(m_bufferLines.join(u' '));
+    m_current = nullptr;
     m_inserts.clear();
     // The rows came with their import numbers; new imports number on after them.
     m_db.continueNumbering(QStringLiteral("IMPORT"));
@@ -502,11 +521,11 @@ void SqlRestore::restoreLine(const QString &raw)
     }
     if (!line.endsWith(u';'))
         return;
-    const bool stored = execute(m_buffer, m_importId);
-    if (stored)
-        ++m_stored;
-    else
-        refuse(m_bufferLines.join(u' '));
+    const QString written = m_bufferLines.join(u' ');
+    if (!store(m_buffer, m_importId, written)) {
+        flush();  // told after the statements before it
+        refuse(written);
+    }
     m_buffer.clear();
     m_bufferLines.clear();
     m_importId.reset();
@@ -548,7 +567,9 @@ void SqlRestore::restoreFile(const QString &path)
 void SqlRestore::abandon()
 {
     // Nothing of a restore that broke off stays, and no line the list showed for it counts.
+    m_current = nullptr;
     m_inserts.clear();
+    m_waiting.clear();
     m_transaction.reset();
     m_errors.clearLines();
     m_errors.hideList();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/PreparedStatement.h"
+#include "db/InsertBatch.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -104,15 +104,22 @@ private:
     void finish();
     void abandon();
     void refuse(const QString &text);
-    bool execute(const QString &statement, std::optional<qint64> importId);
+    // Parses a statement and adds its row to its table's batch; false when the
+    // statement is no restorable INSERT. `written` is its text for the error list.
+    bool store(const QString &statement, std::optional<qint64> importId, const QString &written);
+    // Stores the waiting rows of the current batch.
+    void flush();
 
     db::Database &m_db;
     ErrorList &m_errors;
     int m_failed = 0;
     qint64 m_stored = 0;
     Progress *m_progress = nullptr;  // while the menu command runs
-    // Prepared INSERTs by "TABLE(columns)", and the column lists checked.
-    std::unordered_map<QString, std::unique_ptr<db::PreparedStatement>> m_inserts;
+    // Batches by "TABLE(columns)", and the column lists checked.
+    std::unordered_map<QString, std::unique_ptr<db::InsertBatch>> m_inserts;
+    db::InsertBatch *m_current = nullptr;  // the batch rows wait in
+    QStringList m_waiting;  // the texts of its waiting rows, by tag
+
     QHash<QString, QStringList> m_knownColumns;
     std::unique_ptr<db::Savepoint> m_transaction;
     QString m_buffer;  // the statement read so far

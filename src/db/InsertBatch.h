@@ -1,0 +1,59 @@
+#pragma once
+
+#include "db/PreparedStatement.h"
+
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+namespace rq::db {
+
+class Database;
+
+// Rows for one table and one column list, as an import, a restore or a text
+// table stores them: each row is stored or refused on its own.
+//
+// On SQLite each row is stored when it is added; a row costs no round trip
+// there. On a server, rows wait and go as one INSERT of many rows under one
+// savepoint; only when the server refuses that INSERT are its rows stored one
+// by one, so that each refusal is told for its own row and the others stay.
+// What became of a row is told through `stored` and `refused` with the tag it
+// was added with: at once on SQLite, at the latest by flush() on a server.
+class InsertBatch
+{
+public:
+    using Stored = std::function<void(qint64 tag)>;
+    // `reason` as refusalReason() gives it; a storage fault is thrown instead.
+    // False stops the work: the rows that wait after it are dropped, untold.
+    using Refused = std::function<bool(qint64 tag, const QString &reason)>;
+
+    // Throws EngineError when the statement does not compile.
+    InsertBatch(Database &db, const QString &table, const QStringList &columns, Stored stored, Refused refused);
+    InsertBatch(const InsertBatch &) = delete;
+    InsertBatch &operator=(const InsertBatch &) = delete;
+
+    // One value per column.
+    void add(const QVariantList &values, qint64 tag);
+    // Stores the waiting rows; call it before anything that needs them stored.
+    void flush();
+    // Rows added whose fate is not told yet.
+    qsizetype waiting() const { return m_values.size(); }
+
+private:
+    void storeSingly();
+
+    Database &m_db;
+    QString m_head;  // "INSERT INTO T (columns) VALUES "
+    PreparedStatement m_single;
+    Stored m_stored;
+    Refused m_refused;
+    // Waiting rows (server): their values as the statement's text, and their tags.
+    QString m_text;
+    QList<QVariantList> m_values;
+    QList<qint64> m_tags;
+};
+
+}  // namespace rq::db
