@@ -5,6 +5,7 @@
 #include "common/Operator.h"
 #include "common/Text.h"
 #include "db/Database.h"
+#include "db/InsertBatch.h"
 #include "db/Snapshots.h"
 #include "db/StatementRunner.h"
 
@@ -96,82 +97,111 @@ bool ListGeneration::run(int kat, const QString &award, const QStringList &title
             "select KAT_ID, PERS_ID, RANG, NAME, VORNAME, JAHRGANG, ZUSATZ1, AUSZEICHNUNG_ID, BEMERKUNG, PREFIX, ORT "
             "from PERSON where KAT_ID = ? AND STATUS_ID = 1 order by PKT_VAL desc, RANG asc, AUSZEICHNUNG_ID asc"),
         {kat});
-    const QString positionSql = QStringLiteral(
-        "INSERT INTO RANGPOS (KAT_NR, KLASSE_NR, RANGPOS_NR, RANG, NAME1, NAME2, JAHRGANG, PUNKTE, AUSZEICHNUNG, "
-        "BEMERKUNGEN, VEREIN, PREFIX, ORT, VEREIN_ID, VERBAND_NR, KANTON) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?)");
-    const QString blockSql = QStringLiteral("INSERT INTO DETAILBLOCK (KAT_NR, KLASSE_NR, RANGPOS_NR, DETAILBLOCK_NR, "
-                                            "NAME1) VALUES (?, 0, ?, ?, ?)");
-    const QString detailSql =
-        QStringLiteral("INSERT INTO DETAIL (KAT_NR, KLASSE_NR, RANGPOS_NR, DETAILBLOCK_NR, "
-                       "DETAILPOS_NR, DISZIPLIN, LEISTUNG, ZUSATZWERT, PUNKTE, DETAILTEXT) VALUES "
-                       "(?, 0, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // Clubs and performances of the whole category are read once, not per participant.
+    struct Club
+    {
+        QVariant id, prefix, ort, verband, kanton;
+    };
+    QHash<qint64, Club> clubs;
+    QSqlQuery clubQuery = m_db.exec(
+        QStringLiteral("select p.PERS_ID, v.VEREIN_ID, v.PREFIX, v.ORT, v.VERBAND_ID, v.KANTON from PERSVEREIN p, "
+                       "VEREIN v where v.VEREIN_ID = p.VEREIN_ID AND KAT_ID = ?"),
+        {kat});
+    while (clubQuery.next())
+        clubs.insert(clubQuery.value(0).toLongLong(), {clubQuery.value(1).toString(), clubQuery.value(2),
+                                                       clubQuery.value(3), clubQuery.value(4), clubQuery.value(5)});
+    clubQuery.finish();
+    struct Performance
+    {
+        qint64 diszId;
+        QVariant disziplin, performance, extra, points;
+    };
+    QHash<qint64, QList<Performance>> performances;
+    QSqlQuery performanceQuery =
+        m_db.exec(QStringLiteral("select PERS_ID, DISZ_ID, DISZIPLIN, ZUSATZ1, ZUSATZ2, ZUSATZ3 from LEISTUNG where "
+                                 "KAT_ID = ? AND STATUS_ID = 1 order by PERS_ID, DISZ_ID"),
+                  {kat});
+    while (performanceQuery.next())
+        performances[performanceQuery.value(0).toLongLong()].append(
+            {performanceQuery.value(1).toLongLong(), performanceQuery.value(2), performanceQuery.value(3),
+             performanceQuery.value(4), performanceQuery.value(5)});
+    performanceQuery.finish();
+
+    // A refused row ends the generation and takes all of it back.
+    const db::RefusalEndsWork refusalEndsWork(m_db);
+    db::InsertBatch positions(m_db, QStringLiteral("RANGPOS"),
+                              {QStringLiteral("KAT_NR"), QStringLiteral("KLASSE_NR"), QStringLiteral("RANGPOS_NR"),
+                               QStringLiteral("RANG"), QStringLiteral("NAME1"), QStringLiteral("NAME2"),
+                               QStringLiteral("JAHRGANG"), QStringLiteral("PUNKTE"), QStringLiteral("AUSZEICHNUNG"),
+                               QStringLiteral("BEMERKUNGEN"), QStringLiteral("VEREIN"), QStringLiteral("PREFIX"),
+                               QStringLiteral("ORT"), QStringLiteral("VEREIN_ID"), QStringLiteral("VERBAND_NR"),
+                               QStringLiteral("KANTON")});
+    db::InsertBatch blocks(m_db, QStringLiteral("DETAILBLOCK"),
+                           {QStringLiteral("KAT_NR"), QStringLiteral("KLASSE_NR"), QStringLiteral("RANGPOS_NR"),
+                            QStringLiteral("DETAILBLOCK_NR"), QStringLiteral("NAME1")});
+    db::InsertBatch details(m_db, QStringLiteral("DETAIL"),
+                            {QStringLiteral("KAT_NR"), QStringLiteral("KLASSE_NR"), QStringLiteral("RANGPOS_NR"),
+                             QStringLiteral("DETAILBLOCK_NR"), QStringLiteral("DETAILPOS_NR"),
+                             QStringLiteral("DISZIPLIN"), QStringLiteral("LEISTUNG"), QStringLiteral("ZUSATZWERT"),
+                             QStringLiteral("PUNKTE"), QStringLiteral("DETAILTEXT")});
 
     const qint64 total =
         m_db.scalar(QStringLiteral("select count(*) from PERSON where KAT_ID = ? AND STATUS_ID = 1"), {kat})
             .toLongLong();
     const auto progress = m_op.progress(QStringLiteral("Rangliste der Kategorie %1 wird erzeugt …").arg(headerKat));
     int counter = 1;
+    static const QList<Performance> none;
     while (people.next()) {
         progress->advance(counter - 1, total);
         const QVariant katId = people.value(KatId);
-        const QVariant persId = people.value(PersId);
+        const qint64 persId = people.value(PersId).toLongLong();
         const QString awardId = people.value(AwardId).toString().trimmed();
         QVariant prefix = people.value(Prefix);
         QVariant ort = people.value(Ort);
-        QString verein = joined(prefix.toString(), ort.toString());
         QVariant vereinId, verband, kanton;
-        QSqlQuery club =
-            m_db.select(QStringLiteral("select v.VEREIN_ID, v.PREFIX, v.ORT, v.VERBAND_ID, v.KANTON from "
-                                       "PERSVEREIN p, VEREIN v where v.VEREIN_ID = p.VEREIN_ID AND KAT_ID = "
-                                       "? AND PERS_ID = ?"),
-                        {katId, persId});
-        if (club.next()) {
-            vereinId = club.value(0).toString();
-            prefix = club.value(1);
-            ort = club.value(2);
-            verband = club.value(3);
-            kanton = club.value(4);
-            verein = joined(prefix.toString(), ort.toString());
+        if (const auto club = clubs.constFind(persId); club != clubs.constEnd()) {
+            vereinId = club->id;
+            prefix = club->prefix;
+            ort = club->ort;
+            verband = club->verband;
+            kanton = club->kanton;
         }
-        club.finish();
-        m_db.execute(positionSql, {katId, counter, db::textOf(people, Rang), people.value(Name), people.value(Vorname),
-                                   people.value(Jahrgang), people.value(Total),
-                                   awardId.isEmpty() || awardId == QStringLiteral("0") ? QVariant() : QVariant(award),
-                                   people.value(Remark), verein, prefix, ort, vereinId, verband, kanton});
+        const QString verein = joined(prefix.toString(), ort.toString());
+        positions.add({katId, 0, counter, db::textOf(people, Rang), people.value(Name), people.value(Vorname),
+                       people.value(Jahrgang), people.value(Total),
+                       awardId.isEmpty() || awardId == QStringLiteral("0") ? QVariant() : QVariant(award),
+                       people.value(Remark), verein, prefix, ort, vereinId, verband, kanton},
+                      counter);
 
-        enum DisciplineColumn { DiszId, Disziplin, Performance, Extra, Points };
-        QSqlQuery disciplines =
-            m_db.select(QStringLiteral("select DISZ_ID, DISZIPLIN, ZUSATZ1, ZUSATZ2, ZUSATZ3 from "
-                                       "LEISTUNG where KAT_ID = ? AND PERS_ID = ? AND STATUS_ID = 1 "
-                                       "order by DISZ_ID"),
-                        {katId, persId});
-        QList<QSqlRecord> rows;
+        const auto found = performances.constFind(persId);
+        const QList<Performance> &rows = found == performances.constEnd() ? none : *found;
         QList<qint64> ids;
-        while (disciplines.next()) {
-            rows << disciplines.record();
-            ids << disciplines.value(DiszId).toLongLong();
-        }
-        disciplines.finish();
+        for (const Performance &d : rows)
+            ids << d.diszId;
         const QList<DetailPlace> places = placeDetails(ids, perLine);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const DetailPlace &place = places.at(i);
             if (place.opensBlock)
-                m_db.execute(blockSql, {katId, counter, place.block,
-                                        place.block <= 4 ? titles.value(place.block - 1) : QString()});
-            const QSqlRecord &d = rows.at(i);
-            const QString performance = d.value(Performance).toString().trimmed();
-            const QString extra = d.value(Extra).toString().trimmed();
-            const QString points = d.value(Points).toString().trimmed();
-            QString text = d.value(Disziplin).toString() + QStringLiteral(": ") + performance;
+                blocks.add(
+                    {katId, 0, counter, place.block, place.block <= 4 ? titles.value(place.block - 1) : QString()},
+                    counter);
+            const Performance &d = rows.at(i);
+            const QString performance = d.performance.toString().trimmed();
+            const QString extra = d.extra.toString().trimmed();
+            const QString points = d.points.toString().trimmed();
+            QString text = d.disziplin.toString() + QStringLiteral(": ") + performance;
             if (!extra.isEmpty())
                 text += QStringLiteral(" [") + extra + u']';
             text += QStringLiteral(" (") + points + u')';
-            m_db.execute(detailSql, {katId, counter, place.block, place.position, d.value(Disziplin),
-                                     d.value(Performance), d.value(Extra), d.value(Points), text});
+            details.add(
+                {katId, 0, counter, place.block, place.position, d.disziplin, d.performance, d.extra, d.points, text},
+                counter);
         }
         ++counter;
     }
+    positions.flush();
+    blocks.flush();
+    details.flush();
     transaction.release();
     m_db.listChanged(headerKat, 0);
     m_op.report(QStringLiteral("Rangliste %1-0: %2 erzeugt")

@@ -242,6 +242,7 @@ ResultEntry::Saved ResultEntry::save(const PersonFields &fields, const QString &
         }
     }
     db::Savepoint transaction(m_db, QStringLiteral("save_results"));
+    const db::RefusalEndsWork refusalEndsWork(m_db);
     m_conflict.clear();
     const StoredState now = storedState(true);
     if (!(now == m_loaded)) {

@@ -606,7 +606,7 @@ bool changesData(const QString &sql)
 
 StatementGuard::StatementGuard(const Database &db, const QString &sql)
 {
-    if (db.engine() != Engine::Postgres || !db.inTransaction() || !changesData(sql))
+    if (db.engine() != Engine::Postgres || db.m_refusalEndsWork || !db.inTransaction() || !changesData(sql))
         return;
     m_connection = db.connection();
     QSqlQuery query(m_connection);

@@ -145,13 +145,15 @@ public:
 
 private:
     friend class Savepoint;
+    friend class RefusalEndsWork;
+    friend class StatementGuard;
     void openServer();
     QString m_filePath;
     ServerSettings m_server;
     QString m_localDirectory;
-    int m_savepoints = 0;
-    qint64 m_dataVersion = -1;  // SQLite's data_version at the last othersCommitted()  // open savepoints, on
-                                // PostgreSQL the outermost being the transaction
+    int m_savepoints = 0;  // open savepoints, on PostgreSQL the outermost being the transaction
+    bool m_refusalEndsWork = false;  // see RefusalEndsWork
+    qint64 m_dataVersion = -1;  // SQLite's data_version at the last othersCommitted()
     QString m_connectionName;
     std::unordered_map<QString, std::unique_ptr<PreparedStatement>> m_prepared;
     QHash<QString, QSqlQuery> m_selects;
@@ -226,6 +228,29 @@ public:
 private:
     QSqlDatabase m_connection;
     bool m_open = false;
+};
+
+// Marks work in which a refused statement always ends the work: nothing
+// catches the failure and goes on, and the Savepoint around the work takes it
+// all back. Such statements need no savepoint of their own on a server
+// (StatementGuard), which spares two round trips each: generation, ranking,
+// the print's pre-stage, saving a participant, going back to a snapshot.
+class RefusalEndsWork
+{
+public:
+    explicit RefusalEndsWork(Database &db)
+        : m_db(db)
+        , m_before(db.m_refusalEndsWork)
+    {
+        db.m_refusalEndsWork = true;
+    }
+    ~RefusalEndsWork() { m_db.m_refusalEndsWork = m_before; }
+    RefusalEndsWork(const RefusalEndsWork &) = delete;
+    RefusalEndsWork &operator=(const RefusalEndsWork &) = delete;
+
+private:
+    Database &m_db;
+    bool m_before;
 };
 
 // A savepoint: everything between construction and release() is kept as one

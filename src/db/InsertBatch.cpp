@@ -1,5 +1,6 @@
 #include "db/InsertBatch.h"
 
+#include "common/Errors.h"
 #include "db/Database.h"
 
 #include <QSqlDriver>
@@ -22,6 +23,15 @@ InsertBatch::InsertBatch(Database &db, const QString &table, const QStringList &
     , m_single(db, m_head + u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')')
     , m_stored(std::move(stored))
     , m_refused(std::move(refused))
+{
+}
+
+InsertBatch::InsertBatch(Database &db, const QString &table, const QStringList &columns)
+    : InsertBatch(
+          db, table, columns, [](qint64) {},
+          [table](qint64, const QString &reason) -> bool {
+              throw EngineError(QStringLiteral("%1: %2").arg(table, reason), QString());
+          })
 {
 }
 

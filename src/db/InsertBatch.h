@@ -32,6 +32,8 @@ public:
 
     // Throws EngineError when the statement does not compile.
     InsertBatch(Database &db, const QString &table, const QStringList &columns, Stored stored, Refused refused);
+    // For work that a refused row ends: the refusal is thrown as EngineError.
+    InsertBatch(Database &db, const QString &table, const QStringList &columns);
     InsertBatch(const InsertBatch &) = delete;
     InsertBatch &operator=(const InsertBatch &) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "db/Database.h"
+#include "db/InsertBatch.h"
 #include "db/PreparedStatement.h"
 #include "db/TableDefs.h"
 
@@ -67,9 +68,7 @@ void copyRows(Database &from, Database &to)
 {
     for (auto it = deletionOrder().crbegin(); it != deletionOrder().crend(); ++it) {
         const QStringList columns = findTable(*it)->fieldNames();
-        const QString insert =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(*it, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        InsertBatch insert(to, *it, columns);
         QVariantList values;
         from.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), *it), {},
                         [&](const PreparedStatement::Row &row) {
@@ -78,8 +77,9 @@ void copyRows(Database &from, Database &to)
                                 const QString text = row.text(i);
                                 values << (text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text));
                             }
-                            to.execute(insert, values);
+                            insert.add(values, 0);
                         });
+        insert.flush();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/Operator.h"
 #include "common/Text.h"
 #include "db/Database.h"
+#include "db/InsertBatch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -215,6 +216,7 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
     const auto wait = op.waitCursor();
     db::Database &db = list.database();
     db::Savepoint transaction(db, QStringLiteral("detail_lines"));
+    const db::RefusalEndsWork refusalEndsWork(db);
     static const QStringList columns = insertColumns();
     const QVariantList listKey = {list.key().kat, list.key().klasse};
 
@@ -234,9 +236,8 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
 
     const QString deleteLine = QStringLiteral("DELETE FROM DETAILLINE WHERE KAT_NR = ? AND KLASSE_NR = ? AND "
                                               "RANGPOS_NR = ? AND DETAILBLOCK_NR = ?");
-    const QString insertLine =
-        QStringLiteral("INSERT INTO DETAILLINE (%1) VALUES (%2)")
-            .arg(columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u','));
+    // A line is deleted before its new one is inserted; inserts may wait in the batch.
+    db::InsertBatch insertLine(db, QStringLiteral("DETAILLINE"), columns);
     // Progress counts the blocks.
     const int total =
         db.scalar(QStringLiteral("SELECT count(*) FROM DETAILBLOCK WHERE KAT_NR = ? AND KLASSE_NR = ?"), listKey)
@@ -256,13 +257,14 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
             values = {list.key().kat, list.key().klasse, line.position, line.block};
             for (const QString *field : fields)
                 values << textOrNull(*field);
-            db.execute(insertLine, values);
+            insertLine.add(values, line.position);
         }
         if (progress)
             progress(++written, std::max(total, written));
     });
     forEachDetail(list, [&builder](const DetailEntry &d) { builder.add(d); });
     builder.finish();
+    insertLine.flush();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         db.execute(deleteLine, {list.key().kat, list.key().klasse, int(it.key() >> 32), int(quint32(it.key()))});
     for (const int group : builder.unplaced())
