@@ -419,6 +419,7 @@ const EngineFailure kEngineFailures[] = {
      "Der Datensatz verweist auf einen fehlenden Datensatz oder wird von einem anderen noch gebraucht"},
     {"syntax error", "Die SQL-Anweisung ist fehlerhaft"},
     {"incomplete input", "Die SQL-Anweisung ist unvollständig"},
+    {"datatype mismatch", "Ein Wert passt nicht zum Typ seines Felds"},
     {"no such table", "Diese Tabelle gibt es nicht"},
     {"no such column", "Dieses Feld gibt es nicht"},
     {"database is locked", "Die Datenbank ist von einem anderen Programm gesperrt"},

@@ -308,12 +308,12 @@ bool DatabaseSetup::checkTables(Database &db, bool maintenance)
         }
         if (state != TableState::Fits && !m_policy.mayCreate)
             throw Error(QStringLiteral("Die Datenbank %1 ist unvollständig: die Tabelle %2 %3; sie bleibt unverändert")
-                            .arg(db.filePath(), table.name,
+                            .arg(db.display(), table.name,
                                  state == TableState::Missing ? QStringLiteral("fehlt")
                                                               : QStringLiteral("passt nicht zum Programm")));
         if (state == TableState::Misfit && !m_policy.mayKeepAside)
             throw Error(QStringLiteral("Die Tabelle %1 in %2 passt nicht zum Programm; sie bleibt unverändert")
-                            .arg(table.name, db.filePath()));
+                            .arg(table.name, db.display()));
         if (state == TableState::Misfit)
             keepTableAside(db, table);
         if (state != TableState::Fits) {

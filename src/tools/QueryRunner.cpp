@@ -31,6 +31,12 @@ bool isNameChar(QChar c)
 // Prepares and runs a statement with its values; returns the failure, if any.
 std::optional<EngineError> tryExec(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
+    // Without values nothing is prepared: the server prepares no CREATE, ALTER or DROP.
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            return EngineError(db::failureMessage(query.lastError()), sql);
+        return std::nullopt;
+    }
     if (!query.prepare(sql))
         return EngineError(db::failureMessage(query.lastError()), sql);
     for (const QVariant &v : values)
@@ -239,7 +245,14 @@ QueryOutcome QueryRunner::runOne(const QString &statement)
     for (const int index : parsed.placeholders)
         bound << values.at(index);
     values = bound;
-    const QString sql = m_db.dialect(db::translateLegacySql(parsed.sql));
+    QString sql = m_db.dialect(db::translateLegacySql(parsed.sql));
+    if (m_db.engine() == db::Engine::Postgres && !values.isEmpty()) {
+        // The server wants to know a parameter's type from the statement, which
+        // "select :KAT is null" does not tell; written in as literals, the
+        // answers carry the types they were typed as.
+        sql = db::withValuesWrittenIn(sql, values);
+        values.clear();
+    }
 
     QSqlQuery query(m_db.connection());
     query.setForwardOnly(m_db.forwardOnly());

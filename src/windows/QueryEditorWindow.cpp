@@ -349,6 +349,8 @@ void QueryEditorWindow::setUpGrid(bool runSucceeded)
         model->select();
         while (model->canFetchMore())
             model->fetchMore();
+        for (int c = 0; c < model->columnCount(); ++c)
+            model->setHeaderData(c, Qt::Horizontal, m_db.fieldName(model->record(), c));
         m_model = model;
         m_grid->setModel(m_model);
         // The columns of the statement, in its order; the others are hidden.

@@ -50,6 +50,9 @@ protected:
         QStringList args;
         if (withData)
             args << QStringLiteral("--data") << dataDir() << QStringLiteral("--ini") << ini;
+        if (withData && server.isSet())
+            args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(server.host).arg(server.port)
+                 << QStringLiteral("--database") << server.database << QStringLiteral("--user") << server.user;
         if (setting.shell.isEmpty()) {
             process.start(QStringLiteral(RANQUILL_CLI), args + arguments);
         } else {
@@ -81,9 +84,17 @@ protected:
             .arg(unit);
     }
 
+    ~CliTest() override
+    {
+        if (server.isSet())
+            rq::test::dropServerDatabase(server);
+    }
+
     QTemporaryDir dir;
     QTemporaryDir runtime;
     QString ini = dir.filePath(QStringLiteral("Ranquill.ini"));
+    // On the test server every run works on a database of the test's own.
+    rq::db::ServerSettings server = rq::test::onServer() ? rq::test::createServerDatabase() : rq::db::ServerSettings();
 };
 
 }  // namespace
@@ -197,8 +208,9 @@ TEST_F(CliTest, ListExchangeFilesAndTextTables)
     r = cli({QStringLiteral("import-table"), clubs});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Zeile  2 konnten nicht eingefügt werden!"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: datatype mismatch"))) << r.err.toStdString();
-    EXPECT_EQ(sql(QStringLiteral("select count(*) from VEREIN")).out, QStringLiteral("count(*)\n1\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Fehler: Ein Wert passt nicht zum Typ seines Felds")))
+        << r.err.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("select count(*) as N from VEREIN")).out, QStringLiteral("N\n1\n"));
     r = cli({QStringLiteral("import-table"), clubs, QStringLiteral("--ignore-errors")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("Zeile 1: ")) && r.out.contains(QStringLiteral("\nZeile 2: ")))
@@ -252,6 +264,8 @@ TEST_F(CliTest, CommandsThatReadNeedADatabaseAndLeaveADamagedOneAlone)
         EXPECT_FALSE(QFileInfo::exists(dataDir())) << words.first().toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+    if (rq::test::onServer())
+        GTEST_SKIP() << "A damaged database file is a matter of the file";
     // A damaged database stays as it is, whatever the command; the last good backup too.
     ASSERT_TRUE(QDir().mkpath(dataDir()));
     const QString damaged = dataDir() + QStringLiteral("/ranbase.sqlite");
@@ -311,8 +325,8 @@ TEST_F(CliTest, FailuresOfInputsAndOutputsAreNeverASuccess)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.kind << ": " << r.err.toStdString();
     }
     EXPECT_EQ(rq::test::readBytes(e2v), QByteArray("alt"));
-    EXPECT_EQ(cli({QStringLiteral("sql"), QStringLiteral("select count(*) from PERSON")}).out,
-              QStringLiteral("count(*)\n2000\n"));
+    EXPECT_EQ(cli({QStringLiteral("sql"), QStringLiteral("select count(*) as N from PERSON")}).out,
+              QStringLiteral("N\n2000\n"));
 
     // A backup cut in the middle restores what it holds and says it was not all.
     const QString backup = dir.filePath(QStringLiteral("RanBase.sql"));
@@ -329,13 +343,18 @@ TEST_F(CliTest, FailuresOfInputsAndOutputsAreNeverASuccess)
 
 TEST_F(CliTest, TwoCopiesWithDifferentRuntimeDirectoriesShareNoDatabase)
 {
-    ASSERT_EQ(cli({QStringLiteral("sql"), QStringLiteral("create table T (a)")}).exitCode, 0);
+    ASSERT_EQ(cli({QStringLiteral("sql"), QStringLiteral("create table T (a integer)")}).exitCode, 0);
     // Another copy, started with its own runtime directory, holds the database.
     rq::SingleInstance other(rq::db::DatabaseSetup::lockFile(dataDir()));
     ASSERT_TRUE(other.tryAcquire());
     QTemporaryDir ownRuntime;
     const Result r =
         cli({QStringLiteral("sql"), QStringLiteral("select 1")}, true, {QString(), ownRuntime.path(), QString()});
+    // On a server several stations sharing the database are the point: the file's lock does not apply.
+    if (rq::test::onServer()) {
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return;
+    }
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("wird bereits von einem anderen Ranquill benutzt")))
         << r.err.toStdString();
@@ -360,6 +379,8 @@ TEST_F(CliTest, SnapshotsListAndLeadBack)
 // or none of the interrupted work.
 TEST_F(CliTest, KilledMidwayTheDatabaseHoldsAllOrNoneOfTheWork)
 {
+    if (rq::test::onServer())
+        GTEST_SKIP() << "The interrupted work is checked on copies of the database file";
     constexpr int kCount = 20000;
     QStringList participants;
     for (int i = 1; i <= kCount; ++i)

@@ -76,19 +76,26 @@ TEST_F(QueryEditorWindowTest, SemicolonInsideQuotesSplitsThere)
 {
     run(QStringLiteral("select * from RANGPOS where NAME1 = 'a;b'"));
     ASSERT_EQ(op.messages.size(), 1);
-    EXPECT_TRUE(op.messages.first().startsWith(QStringLiteral("Ranquill: unrecognized token")))
+    EXPECT_TRUE(op.messages.first().startsWith(test::onServer()
+                                                   ? QStringLiteral("Ranquill: Die SQL-Anweisung ist fehlerhaft")
+                                                   : QStringLiteral("Ranquill: unrecognized token")))
         << op.messages.first().toStdString();
     EXPECT_EQ(window->rowCountText(), QStringLiteral("Zeilen:"));
 }
 
 TEST_F(QueryEditorWindowTest, ParametersAreTypedAndCancelLeavesThemUnset)
 {
+    // The server names its types differently; that they are numbers, it shows by counting with them.
+    const QString typeOf = test::onServer() ? QStringLiteral("pg_typeof") : QStringLiteral("typeof");
     op.answerText(QStringLiteral("12"));
-    run(QStringLiteral("select typeof(:KAT)"));
+    run(QStringLiteral("select %1(:KAT), :KAT * 2").arg(typeOf));
     EXPECT_EQ(window->outcome().rows.value(0).value(0).toString(), QStringLiteral("integer"));
+    EXPECT_EQ(window->outcome().rows.value(0).value(1).toString(), QStringLiteral("24"));
     op.answerText(QStringLiteral("12.5"));
-    run(QStringLiteral("select typeof(:KAT), :KAT * 2"));
-    EXPECT_EQ(window->outcome().rows.value(0).value(0).toString(), QStringLiteral("real"));
+    run(QStringLiteral("select %1(:KAT), :KAT * 2").arg(typeOf));
+    EXPECT_EQ(window->outcome().rows.value(0).value(0).toString(),
+              test::onServer() ? QStringLiteral("numeric") : QStringLiteral("real"));
+    EXPECT_EQ(window->outcome().rows.value(0).value(1).toDouble(), 25.0);
     op.answerText(std::nullopt);
     run(QStringLiteral("select :KAT is null"));
     EXPECT_EQ(window->outcome().rows.value(0).value(0).toInt(), 1);

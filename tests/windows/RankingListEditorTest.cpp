@@ -204,7 +204,7 @@ TEST_F(RankingListEditorTest, ClosingDiscardsOrKeepsThePendingEdit)
     EXPECT_TRUE(form->isVisible());
     ASSERT_FALSE(op.messages.isEmpty());
     EXPECT_TRUE(op.messages.last().startsWith(
-        QStringLiteral("Ranquill: Ein Datensatz mit diesem Schlüssel ist schon vorhanden (UNIQUE")));
+        QStringLiteral("Ranquill: Ein Datensatz mit diesem Schlüssel ist schon vorhanden")));
 }
 
 TEST_F(RankingListEditorTest, SettingsAreWrittenAndReadBack)

@@ -108,12 +108,13 @@ TEST_F(ResultEntryWindowTest, TypeCalculateAndSave)
     QTest::mouseClick(form.saveButton(), Qt::LeftButton);
     EXPECT_TRUE(op.messages.isEmpty()) << op.messages.join(u'\n').toStdString();
 
-    QSqlQuery q = db.exec(QStringLiteral("SELECT group_concat(coalesce(ZUSATZ1,'-') || '/' || coalesce(ZUSATZ2,'-') || "
-                                         "'/' || coalesce(ZUSATZ3,'-') || '/' || STATUS_ID, ' ') FROM "
-                                         "(SELECT * FROM LEISTUNG ORDER BY DISZ_ID)"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT coalesce(ZUSATZ1,'-') || '/' || coalesce(ZUSATZ2,'-') || '/' || "
+                                         "coalesce(ZUSATZ3,'-') || '/' || STATUS_ID FROM LEISTUNG ORDER BY DISZ_ID"),
                           {});
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString().toStdString(), "12.50/-/12.50/1 5.50/-/550.00/1 180/2/182.00/1 -/-/0/0");
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString();
+    EXPECT_EQ(stored.join(u' ').toStdString(), "12.50/-/12.50/1 5.50/-/550.00/1 180/2/182.00/1 -/-/0/0");
     EXPECT_EQ(
         value(QStringLiteral("SELECT ZUSATZ1 || '/' || PKT_VAL || '/' || STATUS_ID FROM PERSON WHERE PERS_ID = 7")),
         QStringLiteral("744.50/744.5/1"));
