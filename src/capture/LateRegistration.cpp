@@ -74,7 +74,8 @@ bool LateRegistration::registerParticipant(const Registration &r)
     }
     const QString kat = r.kat.trimmed();
     const QString start = r.startNr.trimmed();
-    const auto q = [](const QVariant &v) { return db::quote(v.toString()) + u','; };
+    // NULL stays NULL: the server's driver would read a number's NULL as 0.
+    const auto q = [](const QVariant &v) { return db::quote(v.isNull() ? QString() : v.toString()) + u','; };
 
     db::Savepoint transaction(m_db, QStringLiteral("late_registration"));
     insert({QStringLiteral("INSERT INTO PERSVEREIN (KAT_ID, PERS_ID, VEREIN_ID)"), QStringLiteral("VALUES ("),

@@ -25,7 +25,7 @@ ReportRow::ReportRow(const QSqlRecord &record)
                   names << record.fieldName(i);
               return names;
           }()),
-          [&record](int i) { return record.value(i).toString(); }, record.count())
+          [&record](int i) { return record.isNull(i) ? QString() : record.value(i).toString(); }, record.count())
 {
 }
 

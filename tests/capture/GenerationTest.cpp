@@ -146,6 +146,7 @@ TEST_F(GenerationTest, LateRegistration)
     person(1, "Eins", 1, 50.0);
     discipline(1, 1, "5.50", "", "5.50");
     discipline(1, 2, "6.00", "", "6.00");
+    db.exec(QStringLiteral("UPDATE LEISTUNG SET EINHEIT_ID = NULL WHERE DISZ_ID = 2"));
     LateRegistration late(db, op);
     const auto attempt = [&](Registration r) {
         op.answer(Button::Yes);
@@ -175,8 +176,10 @@ TEST_F(GenerationTest, LateRegistration)
     EXPECT_EQ(rows(QStringLiteral("SELECT NAME || '|' || coalesce(JAHRGANG, '-') || '|' || ORT || '|' || STATUS_ID || "
                                   "'|' || IMPORT_ID FROM PERSON WHERE PERS_ID = 7")),
               QStringList{QStringLiteral("O'Brien|-|Thun|0|0")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM LEISTUNG WHERE PERS_ID = 7 AND STATUS_ID = 0")),
-              QStringList{QStringLiteral("2")});
+    // The late participant's disciplines carry their units as the others have them, none as none.
+    EXPECT_EQ(rows(QStringLiteral("SELECT coalesce(EINHEIT_ID, -1) FROM LEISTUNG WHERE PERS_ID = 7 AND STATUS_ID = 0 "
+                                  "ORDER BY DISZ_ID")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("-1")}));
     ParticipantData data(db);
     EXPECT_EQ(data.statusCount(12, QStringLiteral("LA Aktive")),
               QStringLiteral("12 LA Aktive\r\n\r\nUnbearbeitet: 1\r\nBearbeitet: 1"));
