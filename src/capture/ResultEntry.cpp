@@ -257,15 +257,25 @@ ResultEntry::Saved ResultEntry::save(const PersonFields &fields, const QString &
         m_seen = now;
         return Saved::Conflict;
     }
+    // All disciplines in one statement: on a server each statement is a round trip.
     bool missing = false;
-    for (const DisciplineRow &r : m_rows) {
-        const bool hasPerformance = !r.performance.trimmed().isEmpty();
-        const int changed =
-            m_db.execute(QStringLiteral("UPDATE LEISTUNG SET ZUSATZ1 = ?, ZUSATZ2 = ?, ZUSATZ3 = ?, STATUS_ID = ? "
-                                        "WHERE KAT_ID = ? AND PERS_ID = ? AND DISZ_ID = ?"),
-                         {textOrNull(r.performance), textOrNull(r.additional), textOrNull(r.points),
-                          hasPerformance ? 1 : 0, m_kat, m_startNr, r.disziplinId});
-        missing |= changed == 0;
+    if (!m_rows.isEmpty()) {
+        QStringList rows;
+        QVariantList values;
+        for (const DisciplineRow &r : m_rows) {
+            rows << QStringLiteral("(CAST(? AS INTEGER), ?, ?, ?, CAST(? AS INTEGER))");
+            const bool hasPerformance = !r.performance.trimmed().isEmpty();
+            values << r.disziplinId << textOrNull(r.performance) << textOrNull(r.additional) << textOrNull(r.points)
+                   << (hasPerformance ? 1 : 0);
+        }
+        values << m_kat << m_startNr;
+        const int changed = m_db.execute(
+            QStringLiteral("UPDATE LEISTUNG SET ZUSATZ1 = v.column2, ZUSATZ2 = v.column3, ZUSATZ3 = v.column4, "
+                           "STATUS_ID = v.column5 FROM (VALUES %1) AS v WHERE LEISTUNG.KAT_ID = ? AND "
+                           "LEISTUNG.PERS_ID = ? AND LEISTUNG.DISZ_ID = v.column1")
+                .arg(rows.join(u',')),
+            values);
+        missing = changed < m_rows.size();
     }
 
     int status = fields.status;

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace rq::db {
 namespace {
@@ -323,6 +324,46 @@ void Database::lockList(int kat, int klasse)
 {
     if (engine() == Engine::Postgres && inTransaction())
         exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kat, klasse});
+}
+
+void Database::noteRowsWritten(const QString &table, qint64 rows)
+{
+    if (engine() != Engine::Postgres || rows <= 0)
+        return;
+    m_written[table] += rows;
+    if (m_savepoints == 0)
+        analyzeGrownTables();
+}
+
+// The server plans a query by what it knows of its tables. Right after an
+// import, a restore or the first generation it knows them empty, and the plans
+// it makes for the reports then take seconds instead of milliseconds; its own
+// statistics come up to a minute later. So a table that grew to more than
+// three times what the server knew of it is analysed at once.
+void Database::analyzeGrownTables()
+{
+    if (m_written.isEmpty())
+        return;
+    const QHash<QString, qint64> written = std::exchange(m_written, {});
+    QStringList names;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (it.value() >= 500)
+            names << quote(it.key().toLower());
+    }
+    if (names.isEmpty())
+        return;
+    QSqlQuery known(connection());
+    if (!known.exec(QStringLiteral("SELECT relname, reltuples FROM pg_class WHERE relkind = 'r' AND relname IN (%1) "
+                                   "AND relnamespace = to_regnamespace(current_schema())::oid")
+                        .arg(names.join(u','))))
+        return;
+    QHash<QString, double> tuples;
+    while (known.next())
+        tuples.insert(known.value(0).toString().toUpper(), known.value(1).toDouble());
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (it.value() >= 500 && it.value() > 2 * std::max(0.0, tuples.value(it.key().toUpper())))
+            QSqlQuery(connection()).exec(QStringLiteral("ANALYZE ") + it.key());  // a refusal only costs speed
+    }
 }
 
 bool Database::inTransaction() const
@@ -656,6 +697,7 @@ Savepoint::~Savepoint()
     --m_db.m_savepoints;
     try {
         if (m_db.m_savepoints == 0) {
+            m_db.m_written.clear();
             m_db.exec(QStringLiteral("ROLLBACK"));
         } else {
             m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name);
@@ -672,6 +714,8 @@ void Savepoint::release()
     m_db.exec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     --m_db.m_savepoints;
     m_done = true;
+    if (outermost)
+        m_db.analyzeGrownTables();
 }
 
 }  // namespace rq::db

@@ -135,6 +135,9 @@ public:
 
     // Whether a transaction or savepoint is open on this connection.
     bool inTransaction() const;
+    // `rows` were added to `table` in bulk; on the server, a table that grew
+    // much is analysed when the transaction commits.
+    void noteRowsWritten(const QString &table, qint64 rows);
 
     bool tableExists(const QString &name) const;
     QStringList tableNames() const;  // the user tables, without SQLite's own
@@ -148,11 +151,13 @@ private:
     friend class RefusalEndsWork;
     friend class StatementGuard;
     void openServer();
+    void analyzeGrownTables();
     QString m_filePath;
     ServerSettings m_server;
     QString m_localDirectory;
     int m_savepoints = 0;  // open savepoints, on PostgreSQL the outermost being the transaction
     bool m_refusalEndsWork = false;  // see RefusalEndsWork
+    QHash<QString, qint64> m_written;  // rows added in bulk by the open transaction, by table
     qint64 m_dataVersion = -1;  // SQLite's data_version at the last othersCommitted()
     QString m_connectionName;
     std::unordered_map<QString, std::unique_ptr<PreparedStatement>> m_prepared;

@@ -19,6 +19,7 @@ constexpr qsizetype kBatchChars = 1 << 20;
 
 InsertBatch::InsertBatch(Database &db, const QString &table, const QStringList &columns, Stored stored, Refused refused)
     : m_db(db)
+    , m_table(table)
     , m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u',')))
     , m_single(db, m_head + u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')')
     , m_stored(std::move(stored))
@@ -77,6 +78,7 @@ void InsertBatch::flush()
     if (query.exec(m_head + m_text)) {
         if (guarded)
             query.exec(QStringLiteral("RELEASE SAVEPOINT rq_batch"));
+        m_db.noteRowsWritten(m_table, m_values.size());
         for (qint64 tag : std::as_const(m_tags))
             m_stored(tag);
     } else {
@@ -96,10 +98,12 @@ void InsertBatch::flush()
 void InsertBatch::storeSingly()
 {
     for (qsizetype i = 0; i < m_values.size(); ++i) {
-        if (m_single.run(m_values.at(i)))
+        if (m_single.run(m_values.at(i))) {
+            m_db.noteRowsWritten(m_table, 1);
             m_stored(m_tags.at(i));
-        else if (!m_refused(m_tags.at(i), refusalReason(m_single.lastError())))
+        } else if (!m_refused(m_tags.at(i), refusalReason(m_single.lastError()))) {
             return;
+        }
     }
 }
 

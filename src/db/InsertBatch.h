@@ -48,6 +48,7 @@ private:
     void storeSingly();
 
     Database &m_db;
+    QString m_table;
     QString m_head;  // "INSERT INTO T (columns) VALUES "
     PreparedStatement m_single;
     Stored m_stored;
