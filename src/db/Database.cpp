@@ -13,7 +13,6 @@
 #include <QSqlRecord>
 
 #include <sqlite3.h>
-#include <utility>
 
 namespace rq::db {
 namespace {
@@ -336,17 +335,20 @@ void Database::noteRowsWritten(const QString &table, qint64 rows)
 }
 
 // The server plans a query by what it knows of its tables. Right after an
-// import, a restore or the first generation it knows them empty, and the plans
-// it makes for the reports then take seconds instead of milliseconds; its own
-// statistics come up to a minute later. So a table that grew to more than
-// three times what the server knew of it is analysed at once.
+// import, a restore or a generation it may know them empty or a tenth of their
+// size, and the plans it makes for the reports then take seconds instead of
+// milliseconds; its own statistics follow up to a minute later. So a table
+// this station added more rows to (since it last analysed it) than the server
+// knows it has is analysed when the adding commits: what the server knows
+// stays within twice the truth, and a table that grows list by list is
+// analysed only a few times.
 void Database::analyzeGrownTables()
 {
-    if (m_written.isEmpty())
-        return;
-    const QHash<QString, qint64> written = std::exchange(m_written, {});
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        m_grown[it.key()] += it.value();
+    m_written.clear();
     QStringList names;
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+    for (auto it = m_grown.cbegin(); it != m_grown.cend(); ++it) {
         if (it.value() >= 500)
             names << quote(it.key().toLower());
     }
@@ -360,9 +362,13 @@ void Database::analyzeGrownTables()
     QHash<QString, double> tuples;
     while (known.next())
         tuples.insert(known.value(0).toString().toUpper(), known.value(1).toDouble());
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        if (it.value() >= 500 && it.value() > 2 * std::max(0.0, tuples.value(it.key().toUpper())))
+    for (auto it = m_grown.begin(); it != m_grown.end();) {
+        if (it.value() >= 500 && double(it.value()) > std::max(0.0, tuples.value(it.key().toUpper()))) {
             QSqlQuery(connection()).exec(QStringLiteral("ANALYZE ") + it.key());  // a refusal only costs speed
+            it = m_grown.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -158,6 +158,7 @@ private:
     int m_savepoints = 0;  // open savepoints, on PostgreSQL the outermost being the transaction
     bool m_refusalEndsWork = false;  // see RefusalEndsWork
     QHash<QString, qint64> m_written;  // rows added in bulk by the open transaction, by table
+    QHash<QString, qint64> m_grown;  // rows added and committed since this station last analysed the table
     qint64 m_dataVersion = -1;  // SQLite's data_version at the last othersCommitted()
     QString m_connectionName;
     std::unordered_map<QString, std::unique_ptr<PreparedStatement>> m_prepared;

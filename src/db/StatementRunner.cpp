@@ -5,6 +5,8 @@
 #include "common/Operator.h"
 #include "db/Database.h"
 
+#include <utility>
+
 namespace rq::db {
 
 StatementRunner::StatementRunner(Database &db, Operator &op)
@@ -22,6 +24,70 @@ int StatementRunner::run(const QStringList &lines, const QVariantList &values) c
         m_op->error(withValuesWrittenIn(sql, values));
         throw;
     }
+}
+
+namespace {
+
+constexpr qsizetype kRowsPerUpdate = 250;
+
+}  // namespace
+
+KeyedUpdate::KeyedUpdate(const StatementRunner &runner, const QString &table, const QString &column,
+                         const QStringList &keys, bool integerColumn)
+    : m_runner(runner)
+    , m_table(table)
+    , m_column(column)
+    , m_keys(keys)
+    , m_integerColumn(integerColumn)
+{
+}
+
+void KeyedUpdate::add(const QVariant &value, const QVariantList &key)
+{
+    m_rows.append(QVariantList{value} + key);
+    if (m_rows.size() >= kRowsPerUpdate)
+        flush();
+}
+
+void KeyedUpdate::flush()
+{
+    if (m_rows.isEmpty())
+        return;
+    const QList<QVariantList> rows = std::exchange(m_rows, {});
+    Database &db = m_runner.database();
+    QStringList marks = {m_integerColumn ? QStringLiteral("CAST(? AS INTEGER)") : QStringLiteral("?")};
+    QStringList matches;
+    for (qsizetype k = 0; k < m_keys.size(); ++k) {
+        marks << QStringLiteral("CAST(? AS INTEGER)");
+        matches << QStringLiteral("%1.%2 = v.column%3").arg(m_table, m_keys.at(k)).arg(k + 2);
+    }
+    const QString row = u'(' + marks.join(u',') + u')';
+    QStringList tuples;
+    QVariantList values;
+    for (const QVariantList &r : rows) {
+        tuples << row;
+        values += r;
+    }
+    if (rows.size() > 1) {
+        // The rows' own savepoint: a refused statement leaves the work able to go on row by row.
+        Savepoint batch(db, QStringLiteral("rq_keyed_update"));
+        try {
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM (VALUES %3) AS v WHERE %4")
+                           .arg(m_table, m_column, tuples.join(u','), matches.join(QStringLiteral(" AND "))),
+                       values);
+            batch.release();
+            return;
+        } catch (const StorageError &) {
+            throw;
+        } catch (const EngineError &) {
+            // Row by row below, which shows the refused row.
+        }
+    }
+    QStringList lines = {QStringLiteral("UPDATE %1 SET %2 = ?").arg(m_table, m_column)};
+    for (qsizetype k = 0; k < m_keys.size(); ++k)
+        lines << (k == 0 ? QStringLiteral("WHERE ") : QStringLiteral("AND ")) + m_keys.at(k) + QStringLiteral(" = ?");
+    for (const QVariantList &r : rows)
+        m_runner.run(lines, r);
 }
 
 QString literal(const QVariant &value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +32,36 @@ public:
 private:
     Database *m_db;
     Operator *m_op;
+};
+
+// Sets one column of many rows of a table, each row found by its key values,
+// as the runner would row by row with
+//   UPDATE table SET column = ? / WHERE key1 = ? / AND key2 = ? …
+// but many rows to a statement (UPDATE … FROM (VALUES …), which both engines
+// understand): on a server every statement is a round trip. When a statement
+// is refused, its rows go one by one through the runner, so that the refused
+// row's own statement is shown and thrown, as without batches.
+class KeyedUpdate
+{
+public:
+    // `integerColumn`: the value is a whole number (given as text or number).
+    KeyedUpdate(const StatementRunner &runner, const QString &table, const QString &column, const QStringList &keys,
+                bool integerColumn = false);
+    KeyedUpdate(const KeyedUpdate &) = delete;
+    KeyedUpdate &operator=(const KeyedUpdate &) = delete;
+
+    // One row: its new value and its key values, in the order of the keys.
+    void add(const QVariant &value, const QVariantList &key);
+    // Runs what waits; call it before anything that needs the rows set.
+    void flush();
+
+private:
+    const StatementRunner &m_runner;
+    QString m_table;
+    QString m_column;
+    QStringList m_keys;
+    bool m_integerColumn;
+    QList<QVariantList> m_rows;  // value, then key values
 };
 
 // The statement with its values written in as literals, for display only:

@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace rq::ranking {
 namespace {
 
@@ -16,6 +18,12 @@ const char *const kPositionTables[] = {"RANGPOS", "DETAILBLOCK", "DETAIL"};
 QString table(const char *name)
 {
     return QString::fromLatin1(name);
+}
+
+// How the statements find a position: its class, category and number.
+QStringList positionKeys()
+{
+    return {QStringLiteral("KLASSE_NR"), QStringLiteral("KAT_NR"), QStringLiteral("RANGPOS_NR")};
 }
 
 }  // namespace
@@ -50,11 +58,10 @@ int RankingOperations::rankAndRenumber(const SortSettings &sort, int reselect)
     // The list is read afresh, so the ranks follow the current order (also right after a move).
     const QList<Position> ordered = m_list.positions(sort);
     const QStringList ranks = competitionRanks(ordered);
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        m_runner.run({QStringLiteral("UPDATE RANGPOS SET RANG = ?"), QStringLiteral("WHERE KLASSE_NR = ?"),
-                      QStringLiteral("AND KAT_NR = ?"), QStringLiteral("AND RANGPOS_NR = ?")},
-                     {ranks.at(i), m_kl, m_kat, ordered.at(i).number});
-    }
+    db::KeyedUpdate rankUpdate(m_runner, QStringLiteral("RANGPOS"), QStringLiteral("RANG"), positionKeys());
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        rankUpdate.add(ranks.at(i), {m_kl, m_kat, ordered.at(i).number});
+    rankUpdate.flush();
     int m = m_list.maxPosition();
     cleanUp(m);
     // Only positions whose number changes move: each is lifted above m first, so
@@ -62,24 +69,29 @@ int RankingOperations::rankAndRenumber(const SortSettings &sort, int reselect)
     // keeps its number keeps one no other position gets).
     QList<std::pair<int, int>> moves = renumbering(ordered);
     moves.removeIf([](const std::pair<int, int> &move) { return move.first == move.second; });
-    const auto moveTo = [this](int from, const QVariant &to) {
+    // Each pass moves the positions of all three tables before the next pass begins.
+    const auto movePass = [this](const std::function<void(db::KeyedUpdate &)> &each) {
         for (const char *name : kPositionTables) {
-            m_runner.run({QStringLiteral("UPDATE %1 SET RANGPOS_NR = ?").arg(table(name)),
-                          QStringLiteral("WHERE KLASSE_NR = ?"), QStringLiteral("AND KAT_NR = ?"),
-                          QStringLiteral("AND RANGPOS_NR = ?")},
-                         {to, m_kl, m_kat, from});
+            db::KeyedUpdate move(m_runner, table(name), QStringLiteral("RANGPOS_NR"), positionKeys(), true);
+            each(move);
+            move.flush();
         }
     };
-    for (const auto &[old, n] : moves)
-        moveTo(old, old + m);
+    movePass([&](db::KeyedUpdate &move) {
+        for (const auto &[old, n] : moves)
+            move.add(old + m, {m_kl, m_kat, old});
+    });
+    // The new number goes in as text, as the statement has always shown it.
+    movePass([&](db::KeyedUpdate &move) {
+        for (const auto &[old, n] : moves)
+            move.add(QString::number(n), {m_kl, m_kat, old + m});
+    });
     bool reselected = reselect == -1;
     for (const auto &[old, n] : moves) {
         if (old == reselect && !reselected) {
             reselect = n;
             reselected = true;
         }
-        // The new number goes in as text, as the statement has always shown it.
-        moveTo(old + m, QString::number(n));
     }
     // A position that keeps its number is found where it was; one that is gone, above the list.
     if (!reselected &&
@@ -164,11 +176,10 @@ bool RankingOperations::distributeAwards(const SortSettings &sort, const QString
     m_list.database().lockList(m_list.key().kat, m_list.key().klasse);
     const QList<Position> ordered = m_list.positions(sort);
     const qsizetype awarded = awardedRows(ordered, awardLimit(ordered.size(), q, mode));
-    for (qsizetype i = 0; i < awarded; ++i) {
-        m_runner.run({QStringLiteral("UPDATE RANGPOS SET AUSZEICHNUNG = ?"), QStringLiteral("WHERE KLASSE_NR = ?"),
-                      QStringLiteral("AND KAT_NR = ?"), QStringLiteral("AND RANGPOS_NR = ?")},
-                     {award, m_kl, m_kat, ordered.at(i).number});
-    }
+    db::KeyedUpdate awardUpdate(m_runner, QStringLiteral("RANGPOS"), QStringLiteral("AUSZEICHNUNG"), positionKeys());
+    for (qsizetype i = 0; i < awarded; ++i)
+        awardUpdate.add(award, {m_kl, m_kat, ordered.at(i).number});
+    awardUpdate.flush();
     transaction.release();
     changed();
     return true;
@@ -230,18 +241,17 @@ bool RankingOperations::totals(PointsTotal total, int decimals, bool blocks)
     db::Savepoint transaction(m_list.database(), QStringLiteral("totals"));
     const db::RefusalEndsWork refusalEndsWork(m_list.database());
     m_list.database().lockList(m_list.key().kat, m_list.key().klasse);
+    QStringList keys = positionKeys();
+    if (blocks)
+        keys << QStringLiteral("DETAILBLOCK_NR");
+    db::KeyedUpdate update(m_runner, blocks ? table("DETAILBLOCK") : table("RANGPOS"), QStringLiteral("PUNKTE"), keys);
     for (const Total &t : found) {
-        QStringList lines = {
-            QStringLiteral("UPDATE %1 SET PUNKTE = ?").arg(blocks ? table("DETAILBLOCK") : table("RANGPOS")),
-            QStringLiteral("WHERE KLASSE_NR = ?"), QStringLiteral("AND KAT_NR = ?"),
-            QStringLiteral("AND RANGPOS_NR = ?")};
-        QVariantList values = {t.text, m_kl, m_kat, t.key.at(0)};
-        if (blocks) {
-            lines << QStringLiteral("AND DETAILBLOCK_NR = ?");
-            values << t.key.at(1);
-        }
-        m_runner.run(lines, values);
+        QVariantList key = {m_kl, m_kat, t.key.at(0)};
+        if (blocks)
+            key << t.key.at(1);
+        update.add(t.text, key);
     }
+    update.flush();
     transaction.release();
     changed();
     return true;
