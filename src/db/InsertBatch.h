@@ -18,8 +18,9 @@ class Database;
 //
 // On SQLite each row is stored when it is added; a row costs no round trip
 // there. On a server, rows wait and go as one INSERT of many rows under one
-// savepoint; only when the server refuses that INSERT are its rows stored one
-// by one, so that each refusal is told for its own row and the others stay.
+// savepoint (each column's values as one array); only when the server refuses
+// that INSERT are its halves tried on their own, down to single rows, so that
+// each refusal is told for its own row and the others stay.
 // What became of a row is told through `stored` and `refused` with the tag it
 // was added with: at once on SQLite, at the latest by flush() on a server.
 class InsertBatch
@@ -45,16 +46,19 @@ public:
     qsizetype waiting() const { return m_values.size(); }
 
 private:
-    void storeSingly();
+    bool store(qsizetype begin, qsizetype end);
 
     Database &m_db;
     QString m_table;
-    QString m_head;  // "INSERT INTO T (columns) VALUES "
+    QStringList m_columns;
     PreparedStatement m_single;
     Stored m_stored;
     Refused m_refused;
-    // Waiting rows (server): their values as the statement's text, and their tags.
-    QString m_text;
+    // Waiting rows (server): each column's values as array elements, the
+    // arrays' types, the rows as given, and their tags.
+    QList<QStringList> m_elements;
+    QStringList m_arrayTypes;
+    qsizetype m_chars = 0;
     QList<QVariantList> m_values;
     QList<qint64> m_tags;
 };
