@@ -98,11 +98,18 @@ void writeSnapshotFile(Database &db, const QString &path)
         Database file(passing);
         file.open();
         Savepoint transaction(file, QStringLiteral("snapshot"));
+        // The tables first, their indexes and rule triggers after the rows,
+        // which already keep the rules: building an index once is cheaper
+        // than keeping it up row by row.
+        QStringList afterRows;
         for (const TableDef &table : tableDefs()) {
-            for (const QString &sql : createTableSql(table))
-                file.exec(sql);
+            const QStringList sql = createTableSql(table);
+            file.exec(sql.first());
+            afterRows += sql.mid(1);
         }
         copyRows(db, file);
+        for (const QString &sql : std::as_const(afterRows))
+            file.exec(sql);
         transaction.release();
         file.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));  // the whole file in one piece
     } catch (...) {
