@@ -165,6 +165,9 @@ MainWindow::MainWindow(IniFile &ini, QWidget *parent)
     m_database = new QLabel(statusBar());
     m_database->setObjectName(QStringLiteral("DatabaseLine"));
     statusBar()->addPermanentWidget(m_database);
+    // A menu's explanation gets the whole bar; the database shows again after it.
+    connect(statusBar(), &QStatusBar::messageChanged, m_database,
+            [this](const QString &message) { m_database->setVisible(message.isEmpty()); });
     m_op->setReportLine([this](const QString &text) { setSummary(text); });
 
     buildMenu();
