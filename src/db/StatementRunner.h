@@ -44,7 +44,8 @@ private:
 class KeyedUpdate
 {
 public:
-    // `integerColumn`: the value is a whole number (given as text or number).
+    // The keys are whole numbers; with `integerColumn` the value is one too
+    // (given as text or number).
     KeyedUpdate(const StatementRunner &runner, const QString &table, const QString &column, const QStringList &keys,
                 bool integerColumn = false);
     KeyedUpdate(const KeyedUpdate &) = delete;
