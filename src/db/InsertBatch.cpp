@@ -107,7 +107,7 @@ bool InsertBatch::store(qsizetype begin, qsizetype end)
     // The rows as one array per column, which the server takes apart again:
     // far less for it to read than a VALUES list of the same rows.
     const QSqlDriver *driver = m_db.connection().driver();
-    QSqlField array(QString(), QMetaType(QMetaType::QString));
+    QSqlField array{QString(), QMetaType(QMetaType::QString)};
     QStringList arrays;
     for (qsizetype c = 0; c < m_elements.size(); ++c) {
         array.setValue(u'{' + m_elements.at(c).mid(begin, end - begin).join(u',') + u'}');
