@@ -32,6 +32,7 @@ void LateRegistration::insert(const QStringList &lines, const QString &conflict)
 void LateRegistration::loadClubs(db::Database &db, QSqlQueryModel &model)
 {
     const QString sql = QStringLiteral("select * from VEREIN ORDER BY ORT, KANTON, PREFIX");
+    db.reconnectIfLost();
     QSqlQuery q(db.connection());
     if (!q.exec(sql))
         db::throwFailure(q.lastError(), sql);

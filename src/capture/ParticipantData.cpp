@@ -35,6 +35,7 @@ const QString kOrdered = QStringLiteral(
 // its rows in portions as its grid asks for them, unless `all`.
 void fill(QSqlQueryModel &model, db::Database &db, const QString &sql, const QVariantList &values, bool all)
 {
+    db.reconnectIfLost();
     QSqlQuery q(db.connection());
     if (!q.prepare(sql))
         db::throwFailure(q.lastError(), sql);

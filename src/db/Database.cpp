@@ -101,6 +101,7 @@ void Database::open()
 {
     if (engine() == Engine::Postgres) {
         openServer();
+        m_opened = true;
         return;
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
@@ -125,6 +126,7 @@ void Database::open()
         db.close();
         throw;
     }
+    m_opened = true;
 }
 
 void Database::openServer()
@@ -152,6 +154,7 @@ void Database::openServer()
 
 void Database::close()
 {
+    m_opened = false;
     m_savepoints = 0;
     m_prepared.clear();
     m_selects.clear();
@@ -171,8 +174,21 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+void Database::reconnectIfLost()
+{
+    // QtSql's driver closes a connection it lost; a file's connection is not lost that way.
+    if (engine() != Engine::Postgres || !m_opened || m_savepoints > 0 || connection().isOpen())
+        return;
+    close();
+    openServer();
+    m_opened = true;
+    if (m_othersChanged)
+        watchOtherStations(m_othersChanged);
+}
+
 void Database::exec(const QString &sql)
 {
+    reconnectIfLost();
     StatementGuard guard(*this, sql);
     QSqlQuery query(connection());
     if (!query.exec(dialect(sql)))
@@ -187,6 +203,7 @@ void Database::exec(const QStringList &lines)
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
+    reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(forwardOnly());
     if (!query.prepare(dialect(sql)))
@@ -202,6 +219,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 
 int Database::execute(const QString &sql, const QVariantList &values)
 {
+    reconnectIfLost();
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end())
         it = m_prepared.emplace(sql, std::make_unique<PreparedStatement>(*this, sql)).first;
@@ -214,6 +232,7 @@ int Database::execute(const QString &sql, const QVariantList &values)
 void Database::forEachRow(const QString &sql, const QVariantList &values,
                           const std::function<void(const PreparedStatement::Row &)> &each)
 {
+    reconnectIfLost();
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end())
         it = m_prepared.emplace(sql, std::make_unique<PreparedStatement>(*this, sql)).first;
@@ -224,6 +243,7 @@ void Database::forEachRow(const QString &sql, const QVariantList &values,
 
 QSqlQuery Database::select(const QString &sql, const QVariantList &values)
 {
+    reconnectIfLost();
     auto it = m_selects.find(sql);
     if (it == m_selects.end()) {
         QSqlQuery query(connection());
@@ -289,6 +309,7 @@ bool Database::watchOtherStations(std::function<void()> changed)
 {
     if (engine() != Engine::Postgres)
         return false;
+    m_othersChanged = changed;
     QSqlDriver *driver = connection().driver();
     const QString channel = QString::fromLatin1(kChangeChannel);
     if (!driver->subscribedToNotifications().contains(channel) && !driver->subscribeToNotification(channel))
@@ -416,6 +437,12 @@ bool isServerCode(const QString &code)
     return code.size() == 5 && !code.startsWith(u'-');
 }
 
+// A failure the server or its client library reported.
+bool isServerFailure(const QSqlError &error)
+{
+    return isServerCode(error.nativeErrorCode()) || error.driverText().startsWith(QLatin1String("QPSQL"));
+}
+
 }  // namespace
 
 QStringList Database::columnNames(const QString &table) const
@@ -439,10 +466,10 @@ QString engineText(const QSqlError &error)
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    if (isServerCode(error.nativeErrorCode())) {
+    if (isServerFailure(error)) {
         // "ERROR:  duplicate key … \nDETAIL: …\n(23505)": the message's first line.
         text = text.section(u'\n', 0, 0);
-        if (text.startsWith(QStringLiteral("ERROR:")))
+        if (text.startsWith(QStringLiteral("ERROR:")) || text.startsWith(QStringLiteral("FATAL:")))
             text = text.mid(6);
     }
     return text.trimmed();
@@ -569,6 +596,19 @@ const char *serverStorageFault(const QString &code)
     return nullptr;
 }
 
+// A connection that broke under a statement. The server's client library
+// reports that without SQLSTATE (the server crashed, the network failed), and
+// QtSql then closes the connection, so that every later call fails without
+// any error at all.
+const char *lostConnection(const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return "Keine Verbindung zur Datenbank";
+    if (error.type() != QSqlError::ConnectionError && error.nativeErrorCode().isEmpty() && isServerFailure(error))
+        return "Die Verbindung zum Datenbankserver ist unterbrochen";
+    return nullptr;
+}
+
 int primaryCode(const QSqlError &error)
 {
     if (isServerCode(error.nativeErrorCode()))
@@ -595,21 +635,24 @@ bool isStorageFault(const QSqlError &error)
     // A connection that could not be made at all names no code: a fault of the storage, too.
     if (error.type() == QSqlError::ConnectionError && error.nativeErrorCode().isEmpty())
         return true;
-    return storageFault(error) != nullptr || serverStorageFault(error.nativeErrorCode()) != nullptr;
+    return storageFault(error) != nullptr || serverStorageFault(error.nativeErrorCode()) != nullptr ||
+           lostConnection(error) != nullptr;
 }
 
 QString storageFaultMessage(const QSqlError &error)
 {
     const StorageFault *fault = storageFault(error);
     const char *serverFault = serverStorageFault(error.nativeErrorCode());
+    if (!serverFault)
+        serverFault = lostConnection(error);
     QString text = fault         ? QString::fromUtf8(fault->text)
                    : serverFault ? QString::fromUtf8(serverFault)
                                  : QStringLiteral("Fehler des Datenträgers");
     if (!fault && !serverFault && error.type() == QSqlError::ConnectionError)
         text = QStringLiteral("Keine Verbindung zur Datenbank");
-    return QStringLiteral("%1. Der Vorgang wurde abgebrochen, seine Änderungen wurden zurückgenommen "
-                          "(Meldung der Datenbank: %2)")
-        .arg(text, engineText(error));
+    text += QStringLiteral(". Der Vorgang wurde abgebrochen, seine Änderungen wurden zurückgenommen");
+    const QString engine = engineText(error);
+    return engine.isEmpty() ? text : QStringLiteral("%1 (Meldung der Datenbank: %2)").arg(text, engine);
 }
 
 QString failureMessage(const QSqlError &error)
@@ -701,9 +744,14 @@ Savepoint::~Savepoint()
     if (m_done)
         return;
     --m_db.m_savepoints;
+    if (m_db.m_savepoints == 0)
+        m_db.m_written.clear();
+    // A lost connection took its transaction with it; it is made anew only
+    // for the next operation.
+    if (!m_db.connection().isOpen())
+        return;
     try {
         if (m_db.m_savepoints == 0) {
-            m_db.m_written.clear();
             m_db.exec(QStringLiteral("ROLLBACK"));
         } else {
             m_db.exec(QStringLiteral("ROLLBACK TO ") + m_name);

@@ -60,6 +60,12 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // A server's connection that broke (the server restarted, the network
+    // failed) is made anew, and the station listens to the others again; the
+    // operation it broke was ended and taken back. Runs at the start of every
+    // statement outside a transaction, never in the middle of an operation.
+    // Throws StorageError when the server cannot be reached.
+    void reconnectIfLost();
 
     Engine engine() const { return m_server.isSet() ? Engine::Postgres : Engine::Sqlite; }
     // The SQLite file; empty for a server's database.
@@ -153,6 +159,8 @@ private:
     void openServer();
     void analyzeGrownTables();
     QString m_filePath;
+    bool m_opened = false;  // open() succeeded and close() has not been called since
+    std::function<void()> m_othersChanged;  // see watchOtherStations
     ServerSettings m_server;
     QString m_localDirectory;
     int m_savepoints = 0;  // open savepoints, on PostgreSQL the outermost being the transaction

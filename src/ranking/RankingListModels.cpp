@@ -69,6 +69,7 @@ RankingListModels::~RankingListModels() = default;
 
 void RankingListModels::refreshLists()
 {
+    m_db.reconnectIfLost();
     m_lists->setQuery(kListQuery, m_db.connection());
     if (m_lists->lastError().isValid())
         db::throwFailure(m_lists->lastError(), kListQuery);

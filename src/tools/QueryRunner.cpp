@@ -254,6 +254,7 @@ QueryOutcome QueryRunner::runOne(const QString &statement)
         values.clear();
     }
 
+    m_db.reconnectIfLost();
     QSqlQuery query(m_db.connection());
     query.setForwardOnly(m_db.forwardOnly());
     std::optional<EngineError> failure = tryExec(query, sql, values);

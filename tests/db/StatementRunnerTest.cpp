@@ -102,3 +102,59 @@ TEST(EngineMessages, CommonFailuresAreSaidInGermanWithTheEngineTextAfter)
                                  "VALUES (9, 9, 1, 0, 1, 1)"))
             .startsWith(QStringLiteral("Der Datensatz verweist")));
 }
+
+// A failure of the storage or of the connection ends the whole operation,
+// whatever shape the driver gives it; a refused row does not. The errors are
+// built as QtSql's drivers build them.
+TEST(EngineMessages, FaultsOfTheStorageAndTheConnectionEndTheOperation)
+{
+    const QString lost = QStringLiteral("server closed the connection unexpectedly\n\tThis probably means the server "
+                                        "terminated abnormally\n\tbefore or while processing the request.\n()");
+    const struct
+    {
+        const char *what;
+        QSqlError error;
+        const char *says;  // nullptr: a refusal, no fault
+    } cases[] = {
+        {"full file",
+         QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("database or disk is full"),
+                   QSqlError::StatementError, QStringLiteral("13")),
+         "Der Datenträger ist voll. Der Vorgang wurde abgebrochen, seine Änderungen wurden zurückgenommen "
+         "(Meldung der Datenbank: database or disk is full)"},
+        {"duplicate key",
+         QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                   QStringLiteral("ERROR:  duplicate key value violates unique constraint \"x\"\n"
+                                  "DETAIL:  Key (kat_nr)=(3) already exists.\n(23505)"),
+                   QSqlError::StatementError, QStringLiteral("23505")),
+         nullptr},
+        {"server shut down",
+         QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                   QStringLiteral("FATAL:  terminating connection due to administrator command\n"
+                                  "(57P01)"),
+                   QSqlError::StatementError, QStringLiteral("57P01")),
+         "Der Datenbankserver ist nicht verfügbar. Der Vorgang wurde abgebrochen, seine Änderungen wurden "
+         "zurückgenommen (Meldung der Datenbank: terminating connection due to administrator command)"},
+        {"connection broken",
+         QSqlError(QStringLiteral("QPSQL: Unable to create query"), lost, QSqlError::StatementError, QString()),
+         "Die Verbindung zum Datenbankserver ist unterbrochen. Der Vorgang wurde abgebrochen, seine Änderungen "
+         "wurden zurückgenommen (Meldung der Datenbank: server closed the connection unexpectedly)"},
+        {"connection closed since", QSqlError(),
+         "Keine Verbindung zur Datenbank. Der Vorgang wurde abgebrochen, seine Änderungen wurden zurückgenommen"},
+        {"no connection made",
+         QSqlError(QStringLiteral("QPSQL: Unable to connect"),
+                   QStringLiteral("connection to server failed: No such file or directory"), QSqlError::ConnectionError,
+                   QString()),
+         "Keine Verbindung zur Datenbank. Der Vorgang wurde abgebrochen, seine Änderungen wurden zurückgenommen "
+         "(Meldung der Datenbank: connection to server failed: No such file or directory)"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(db::isStorageFault(c.error), c.says != nullptr) << c.what;
+        if (c.says) {
+            EXPECT_EQ(db::storageFaultMessage(c.error), QString::fromUtf8(c.says)) << c.what;
+            EXPECT_THROW(db::refusalReason(c.error), db::StorageError) << c.what;
+        } else {
+            EXPECT_TRUE(db::refusalReason(c.error).startsWith(QStringLiteral("Ein Datensatz mit diesem Schlüssel")))
+                << c.what;
+        }
+    }
+}

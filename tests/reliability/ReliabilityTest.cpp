@@ -11,6 +11,8 @@
 #include "tools/QueryRunner.h"
 #include "tools/SqlBackup.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -142,6 +144,55 @@ TEST_F(ReliabilityTest, AStorageFaultEndsTheWholeOperationAndTakesItBack)
             EXPECT_TRUE(errors.lines.isEmpty()) << operation << ", " << f.fault;
         }
     }
+}
+
+// A station whose server connection breaks in the middle of an import: the
+// import ends with a German message and leaves nothing behind, and the
+// station's next operation connects anew and hears the other stations again.
+TEST_F(ReliabilityTest, ALostServerConnectionEndsTheOperationAndTheNextOneConnectsAgain)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "A database file has no connection to lose";
+    int argc = 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, nullptr);
+    int told = 0;
+    ASSERT_TRUE(db.watchOtherStations([&told] { ++told; }));
+    const auto other = temp.connect();
+    // The server ends this station's connection at its 1,500th participant.
+    other->exec(QStringLiteral("CREATE FUNCTION lose_connection() RETURNS trigger AS $$ BEGIN IF NEW.PERS_ID = 1500 "
+                               "THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$ "
+                               "LANGUAGE plpgsql"));
+    other->exec(QStringLiteral(
+        "CREATE TRIGGER lose_connection BEFORE INSERT ON PERSON FOR EACH ROW EXECUTE FUNCTION lose_connection()"));
+    QStringList v2e;
+    for (int i = 1; i <= 3000; ++i)
+        v2e << participant(i);
+    const QString path = file(QStringLiteral("event.v2e"), v2e);
+
+    QString message;
+    try {
+        interchange::InterchangeImport(db, errors).importFile(path, interchange::Format::V2E);
+    } catch (const db::StorageError &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Der Datenbankserver ist nicht verfügbar. Der Vorgang wurde "
+                                                  "abgebrochen, seine Änderungen wurden zurückgenommen")))
+        << message.toStdString();
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM IMPORT")).toInt(), 0);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM PERSON")).toInt(), 0);
+
+    other->exec(QStringLiteral("DROP TRIGGER lose_connection ON PERSON"));
+    interchange::InterchangeImport again(db, errors);
+    again.importFile(path, interchange::Format::V2E);
+    EXPECT_EQ(again.storedParticipants(), 3000);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM PERSON")).toInt(), 3000);
+    told = 0;
+    other->exec(QStringLiteral("INSERT INTO VEREIN (VEREIN_ID, ORT) VALUES (1, 'Bern')"));
+    for (QDeadlineTimer deadline(5000); told == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(told, 1);
 }
 
 TEST_F(ReliabilityTest, WholeNumbersBeyond32BitsAreRefusedOnEveryWritePath)
