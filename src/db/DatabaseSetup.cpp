@@ -83,14 +83,27 @@ struct ForeignKey
 
 QList<ForeignKey> foreignKeysOf(Database &db, const QString &table)
 {
+    // One row per linking field, in the field order of each rule: the rule,
+    // the master table, the field, the master's field, the update and delete rule.
+    const QString sql =
+        db.engine() == Engine::Postgres
+            ? QStringLiteral(
+                  "SELECT c.conname, upper(m.relname), upper(a.attname), upper(ma.attname), "
+                  "CASE c.confupdtype WHEN 'c' THEN 'CASCADE' WHEN 'r' THEN 'RESTRICT' WHEN 'a' THEN 'NO ACTION' END, "
+                  "CASE c.confdeltype WHEN 'c' THEN 'CASCADE' WHEN 'r' THEN 'RESTRICT' WHEN 'a' THEN 'NO ACTION' END "
+                  "FROM pg_constraint c JOIN pg_class m ON m.oid = c.confrelid "
+                  "CROSS JOIN unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(own, other, n) "
+                  "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.own "
+                  "JOIN pg_attribute ma ON ma.attrelid = c.confrelid AND ma.attnum = k.other "
+                  "WHERE c.contype = 'f' AND c.conrelid = to_regclass(lower(?)) ORDER BY c.conname, k.n")
+            : QStringLiteral("SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
+                             "FROM pragma_foreign_key_list(?) ORDER BY id, seq");
     QList<ForeignKey> keys;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
-                                         "FROM pragma_foreign_key_list(?) ORDER BY id, seq"),
-                          {table});
-    int currentId = -1;
+    QSqlQuery q = db.exec(sql, {table});
+    QString current;
     while (q.next()) {
-        if (q.value(0).toInt() != currentId) {
-            currentId = q.value(0).toInt();
+        if (keys.isEmpty() || q.value(0).toString() != current) {
+            current = q.value(0).toString();
             keys.append({table, q.value(1).toString(), {}, {}, q.value(4).toString(), q.value(5).toString()});
         }
         keys.last().fields << q.value(2).toString();
@@ -441,8 +454,6 @@ void DatabaseSetup::ensureRules(Database &db)
 
 QStringList DatabaseSetup::constraintListing(Database &db, const TableDef &table)
 {
-    if (db.engine() == Engine::Postgres)
-        return {};  // the server lists its rules itself (psql's "\d TABLE")
     QList<std::pair<ForeignKey, bool>> rules;  // rule, table is its dependent
     for (const ForeignKey &key : foreignKeysOf(db, table.name))
         rules.append({key, true});

@@ -17,9 +17,18 @@ using namespace rq;
 using rq::db::Database;
 using rq::db::DatabaseSetup;
 
+// In the server's run of the suite the tables live in a database of their
+// own on the test server; the data directory keeps the station's files.
 class DatabaseSetupTest : public ::testing::Test
 {
 protected:
+    ~DatabaseSetupTest() override
+    {
+        if (server.isSet())
+            test::dropServerDatabase(server);
+    }
+
+    db::ServerSettings server = test::onServer() ? test::createServerDatabase() : db::ServerSettings();
     QTemporaryDir home;
     QString aliasFile = home.filePath(QStringLiteral("config/RANBASE.cfg"));
     QString dataDir = home.filePath(QStringLiteral("prog/Daten/"));
@@ -30,6 +39,8 @@ protected:
     std::unique_ptr<Database> start(int rebuildId = 0)
     {
         DatabaseSetup setup(op, errors);
+        if (server.isSet())
+            setup.useServer(server);
         const QString dir = DatabaseSetup::locateDataDirectory(aliasFile, dataDir);
         return setup.run(dir, rebuildId, [this](Database &) { ++restoreOffers; });
     }
@@ -43,7 +54,8 @@ TEST_F(DatabaseSetupTest, FirstStartCreatesEverythingSecondStartNothing)
         EXPECT_TRUE(QFileInfo(dataDir).isDir());
         for (const db::TableDef &t : db::tableDefs())
             EXPECT_TRUE(db->tableExists(t.name)) << t.name.toStdString();
-        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM pragma_foreign_key_list('LEISTUNG')")).toInt(), 2);
+        // The one rule, LEISTUNG_PERSON, in its ten lines.
+        EXPECT_EQ(DatabaseSetup::constraintListing(*db, *db::findTable(QStringLiteral("LEISTUNG"))).size(), 10);
     }
     EXPECT_EQ(restoreOffers, 1);
     EXPECT_EQ(IniFile(aliasFile).readString(QStringLiteral("RANBASE"), QStringLiteral("PATH")), dataDir);
@@ -126,14 +138,15 @@ TEST_F(DatabaseSetupTest, DamagedTableIsKeptAsideNotOverwritten)
     EXPECT_TRUE(op.messages.first().startsWith(QStringLiteral("Warnung: Beschädigte Daten")));
     const QStringList aside = db->tableNames().filter(QStringLiteral("PERSON_ALT_"));
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NAME FROM \"%1\"").arg(aside.first())).toString(),
-              QStringLiteral("Alt"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT NAME FROM %1").arg(aside.first())).toString(), QStringLiteral("Alt"));
     EXPECT_EQ(DatabaseSetup::inspect(*db, *db::findTable(QStringLiteral("PERSON"))), db::TableState::Fits);
     EXPECT_EQ(DatabaseSetup::inspect(*db, *db::findTable(QStringLiteral("LEISTUNG"))), db::TableState::Fits);
 }
 
 TEST_F(DatabaseSetupTest, WhereDamagedDataWentIsToldAlsoWhenALaterStepFails)
 {
+    if (test::onServer())
+        GTEST_SKIP() << "Damaged files are a matter of the database file";
     {
         auto db = start();
         db->exec(QStringLiteral("DROP TABLE VEREIN"));
@@ -153,6 +166,8 @@ TEST_F(DatabaseSetupTest, WhereDamagedDataWentIsToldAlsoWhenALaterStepFails)
 
 TEST_F(DatabaseSetupTest, CorruptFileIsKeptAsideAndANewDatabaseMade)
 {
+    if (test::onServer())
+        GTEST_SKIP() << "Damaged files are a matter of the database file";
     QDir().mkpath(dataDir);
     const QByteArray garbage(8192, 'x');
     test::writeBytes(Database::fileIn(dataDir), garbage);
@@ -168,6 +183,8 @@ TEST_F(DatabaseSetupTest, CorruptFileIsKeptAsideAndANewDatabaseMade)
 
 TEST_F(DatabaseSetupTest, TablesOfAnOlderVersionGetTheWholeNumberRuleAndKeepTheirRows)
 {
+    if (test::onServer())
+        GTEST_SKIP() << "Only database files of older versions exist";
     {
         auto db = start();
         db->exec(QStringLiteral("INSERT INTO IMPORT (IMPORT_ID, QUELLE) VALUES (3, 'FILE')"));
