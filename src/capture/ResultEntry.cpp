@@ -14,14 +14,51 @@
 namespace rq::capture {
 namespace {
 
-const QString kWholePerson = QStringLiteral(
-    "select PERSON.RANG, PERSON.BEMERKUNG, PERSON.STATUS_ID as STAT_PERS, PERSON.AUSZEICHNUNG_ID, PERSON.NAME, "
-    "PERSON.VORNAME, coalesce(PERSON.PREFIX, '') || ' ' || coalesce(PERSON.ORT, '') as VEREIN, PERSON.JAHRGANG, "
-    "PERSON.SPARTE, PERSON.KATEGORIE, PERSON.ZUSATZ1 as PKTTOT_TXT, CAST(LEISTUNG.DISZ_ID as VARCHAR(15)) as IDENT, "
-    "LEISTUNG.DISZ_ID, LEISTUNG.EINHEIT_ID, LEISTUNG.DISZIPLIN, LEISTUNG.ZUSATZ1 as LEI_TXT, LEISTUNG.ZUSATZ2 as "
-    "ZUS_TXT, LEISTUNG.ZUSATZ3 as PKT_TXT\n"
-    "from PERSON LEFT OUTER JOIN LEISTUNG ON PERSON.KAT_ID = LEISTUNG.KAT_ID and PERSON.PERS_ID = LEISTUNG.PERS_ID\n"
-    "WHERE PERSON.KAT_ID = ? and PERSON.PERS_ID = ? ORDER BY LEISTUNG.DISZ_ID, LEISTUNG.DISZIPLIN");
+// The columns of participantQuery() by position: a name would be looked up for every row.
+namespace column {
+enum : int {
+    Total,
+    Status,
+    Award,
+    Rank,
+    Name,
+    Year,
+    FirstName,
+    Remark,
+    DisciplineId,
+    Discipline,
+    Performance,
+    Additional,
+    Points,
+    DisciplineStatus,
+    Club,
+    Sport,
+    Category,
+    Unit
+};
+}  // namespace column
+constexpr int kPersonColumns = column::DisciplineId;
+constexpr int kDisciplineColumns = column::DisciplineStatus + 1 - column::DisciplineId;
+
+// One row per discipline of the participant, one row when he has none: first
+// the stored values a save compares (see StoredState), then what only the
+// window shows. One statement, so that they are one state. With `lock` (on
+// the server) the rows stay locked until the transaction ends; on SQLite the
+// transaction holds the file's write lock from its start instead.
+QString participantQuery(bool lock)
+{
+    const QString forUpdate = lock ? QStringLiteral(" FOR UPDATE") : QString();
+    return QStringLiteral(
+               "WITH p AS (SELECT ZUSATZ1, STATUS_ID, AUSZEICHNUNG_ID, RANG, NAME, JAHRGANG, VORNAME, BEMERKUNG, "
+               "PREFIX, ORT, SPARTE, KATEGORIE FROM PERSON WHERE KAT_ID = ? AND PERS_ID = ?%1), "
+               "l AS (SELECT DISZ_ID, DISZIPLIN, ZUSATZ1, ZUSATZ2, ZUSATZ3, STATUS_ID, EINHEIT_ID FROM LEISTUNG "
+               "WHERE KAT_ID = ? AND PERS_ID = ?%1) "
+               "SELECT p.ZUSATZ1, p.STATUS_ID, p.AUSZEICHNUNG_ID, p.RANG, p.NAME, p.JAHRGANG, p.VORNAME, p.BEMERKUNG, "
+               "l.DISZ_ID, l.DISZIPLIN, l.ZUSATZ1, l.ZUSATZ2, l.ZUSATZ3, l.STATUS_ID, "
+               "coalesce(p.PREFIX, '') || ' ' || coalesce(p.ORT, ''), p.SPARTE, p.KATEGORIE, l.EINHEIT_ID "
+               "FROM p LEFT JOIN l ON 1 = 1 ORDER BY l.DISZ_ID")
+        .arg(forUpdate);
+}
 
 QVariant textOrNull(const QString &text)
 {
@@ -39,28 +76,23 @@ ResultEntry::ResultEntry(db::Database &db, Operator &op, IniFile &ini, FormulaPa
 {
 }
 
-ResultEntry::StoredState ResultEntry::storedState(bool lock)
+ResultEntry::StoredState ResultEntry::readParticipant(bool lock, const std::function<void(const Row &)> &each)
 {
-    // Locked until the saving transaction ends, so that no other station
-    // writes between this look and the save (on SQLite the transaction holds
-    // the file's write lock from its start instead).
-    const QString forUpdate = lock && m_db.engine() == db::Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
     StoredState state;
-    m_db.forEachRow(QStringLiteral("SELECT ZUSATZ1, STATUS_ID, AUSZEICHNUNG_ID, RANG, NAME, JAHRGANG, VORNAME, "
-                                   "BEMERKUNG FROM PERSON WHERE KAT_ID = ? AND PERS_ID = ?") +
-                        forUpdate,
-                    {m_kat, m_startNr}, [&state](const db::PreparedStatement::Row &row) {
-                        for (int i = 0; i < row.count(); ++i)
-                            state.person << row.text(i);
-                    });
-    m_db.forEachRow(QStringLiteral("SELECT DISZ_ID, DISZIPLIN, ZUSATZ1, ZUSATZ2, ZUSATZ3, STATUS_ID FROM LEISTUNG "
-                                   "WHERE KAT_ID = ? AND PERS_ID = ? ORDER BY DISZ_ID") +
-                        forUpdate,
-                    {m_kat, m_startNr}, [&state](const db::PreparedStatement::Row &row) {
-                        QStringList fields;
-                        for (int i = 0; i < row.count(); ++i)
-                            fields << row.text(i);
-                        state.disciplines << fields;
+    m_db.forEachRow(participantQuery(lock && m_db.engine() == db::Engine::Postgres),
+                    {m_kat, m_startNr, m_kat, m_startNr}, [&](const Row &row) {
+                        if (state.person.isEmpty()) {
+                            for (int i = 0; i < kPersonColumns; ++i)
+                                state.person << row.text(i);
+                        }
+                        if (!row.text(column::DisciplineId).isNull()) {
+                            QStringList fields;
+                            for (int i = kPersonColumns; i < kPersonColumns + kDisciplineColumns; ++i)
+                                fields << row.text(i);
+                            state.disciplines << fields;
+                        }
+                        if (each)
+                            each(row);
                     });
     return state;
 }
@@ -105,64 +137,38 @@ bool ResultEntry::load(int kat, int startNr, int decimals)
     m_startNr = startNr;
     m_rows.clear();
     m_conflict.clear();
-    // First what is stored, then what the window shows: a save between the two
-    // shows as a change, never as none.
-    m_loaded = storedState(false);
-    // The columns of kWholePerson by position: a name would be looked up for every row.
-    enum Column {
-        Rang,
-        Bemerkung,
-        StatPers,
-        Auszeichnung,
-        Name,
-        Vorname,
-        Verein,
-        Jahrgang,
-        Sparte,
-        Kategorie,
-        PkttotTxt,
-        Ident,
-        DiszId,
-        EinheitId,
-        Disziplin,
-        LeiTxt,
-        ZusTxt,
-        PktTxt
-    };
-    QSqlQuery q = m_db.select(kWholePerson, {kat, startNr});
     bool found = false;
-    while (q.next()) {
+    m_loaded = readParticipant(false, [&](const Row &row) {
         if (!found) {
             found = true;
-            m_person.name = q.value(Name).toString();
-            m_person.vorname = q.value(Vorname).toString();
-            m_person.jahrgang = q.value(Jahrgang).toString();
-            m_person.rang = db::textOf(q, Rang);
-            m_person.auszeichnung = q.value(Auszeichnung).toString();
-            m_person.bemerkung = q.value(Bemerkung).toString();
-            m_person.status = q.value(StatPers).toInt();
-            m_lastTotal = q.value(PkttotTxt).toString();
-            m_sparte = q.value(Sparte).toString();
-            m_kategorie = q.value(Kategorie).toString();
-            m_verein = q.value(Verein).toString();
+            m_person.name = row.text(column::Name);
+            m_person.vorname = row.text(column::FirstName);
+            m_person.jahrgang = row.text(column::Year);
+            m_person.rang = row.text(column::Rank);
+            m_person.auszeichnung = row.text(column::Award);
+            m_person.bemerkung = row.text(column::Remark);
+            m_person.status = row.text(column::Status).toInt();
+            m_lastTotal = row.text(column::Total);
+            m_sparte = row.text(column::Sport);
+            m_kategorie = row.text(column::Category);
+            m_verein = row.text(column::Club);
         }
-        if (q.isNull(DiszId))
-            continue;  // a participant without disciplines
-        DisciplineRow row;
-        row.disziplinId = q.value(DiszId).toLongLong();
-        row.ident = q.value(Ident).toString();
-        row.disziplin = q.value(Disziplin).toString();
-        row.unit = q.value(EinheitId).toInt();
-        row.performance = q.value(LeiTxt).toString();
-        if (!row.performance.isEmpty()) {
-            row.additional = q.value(ZusTxt).toString();
-            row.points = q.value(PktTxt).toString();
+        if (row.text(column::DisciplineId).isNull())
+            return;  // a participant without disciplines
+        DisciplineRow r;
+        r.ident = row.text(column::DisciplineId);
+        r.disziplinId = r.ident.toLongLong();
+        r.disziplin = row.text(column::Discipline);
+        r.unit = row.text(column::Unit).toInt();
+        r.performance = row.text(column::Performance);
+        if (!r.performance.isEmpty()) {
+            r.additional = row.text(column::Additional);
+            r.points = row.text(column::Points);
         } else {
-            row.points = QStringLiteral("0");
+            r.points = QStringLiteral("0");
         }
-        m_rows.append(row);
-    }
-    q.finish();
+        m_rows.append(r);
+    });
     bool failed = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         if (validate(i)) {
@@ -244,7 +250,7 @@ ResultEntry::Saved ResultEntry::save(const PersonFields &fields, const QString &
     db::Savepoint transaction(m_db, QStringLiteral("save_results"));
     const db::RefusalEndsWork refusalEndsWork(m_db);
     m_conflict.clear();
-    const StoredState now = storedState(true);
+    const StoredState now = readParticipant(true);
     if (!(now == m_loaded)) {
         const QString who = QStringLiteral("%1 %2").arg(m_person.name, m_person.vorname).trimmed();
         m_conflict = QStringLiteral("Die Resultate von %1 (Kategorie %2, Startnummer %3) wurden inzwischen an einem "
@@ -318,7 +324,7 @@ ResultEntry::Saved ResultEntry::save(const PersonFields &fields, const QString &
               QStringLiteral("PERS_ID = ?")},
              {totalValue, status, award, rank, pktVal, fields.name, fields.jahrgang, fields.vorname, fields.bemerkung,
               m_kat, m_startNr});
-    m_loaded = storedState(false);  // what this save stored: saving again from this window is no conflict
+    m_loaded = readParticipant(false);  // what this save stored: saving again from this window is no conflict
     transaction.release();
     if (missing) {
         m_op.error(QStringLiteral("Daten konnten nicht gespeichert werden"));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/PreparedStatement.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace rq {
@@ -115,7 +118,9 @@ private:
         QList<QStringList> disciplines;  // per discipline: id, name, performance, additional, points, status
         bool operator==(const StoredState &) const = default;
     };
-    StoredState storedState(bool lock);
+    using Row = db::PreparedStatement::Row;
+    // The stored values, with every row of the participant's query also handed to `each`.
+    StoredState readParticipant(bool lock, const std::function<void(const Row &)> &each = {});
     StoredState m_loaded;
     StoredState m_seen;
     QString m_conflict;

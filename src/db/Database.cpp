@@ -362,7 +362,10 @@ void Database::noteRowsWritten(const QString &table, qint64 rows)
 // this station added more rows to (since it last analysed it) than the server
 // knows it has is analysed when the adding commits: what the server knows
 // stays within twice the truth, and a table that grows list by list is
-// analysed only a few times.
+// analysed only a few times. Only its number columns are analysed: every key
+// and every condition of the program's statements is a number, and the free
+// texts, most of a table's columns, would cost nearly all of the time; the
+// server's own statistics cover them later.
 void Database::analyzeGrownTables()
 {
     for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
@@ -385,7 +388,16 @@ void Database::analyzeGrownTables()
         tuples.insert(known.value(0).toString().toUpper(), known.value(1).toDouble());
     for (auto it = m_grown.begin(); it != m_grown.end();) {
         if (it.value() >= 500 && double(it.value()) > std::max(0.0, tuples.value(it.key().toUpper()))) {
-            QSqlQuery(connection()).exec(QStringLiteral("ANALYZE ") + it.key());  // a refusal only costs speed
+            QStringList numbers;
+            if (const TableDef *def = findTable(it.key())) {
+                for (const FieldDef &field : def->fields) {
+                    if (field.type != FieldType::Text)
+                        numbers << field.name;
+                }
+            }
+            const QString columns = numbers.isEmpty() ? QString() : u'(' + numbers.join(u',') + u')';
+            QSqlQuery(connection())
+                .exec(QStringLiteral("ANALYZE %1 %2").arg(it.key(), columns));  // a refusal only costs speed
             it = m_grown.erase(it);
         } else {
             ++it;

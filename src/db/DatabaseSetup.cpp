@@ -429,9 +429,17 @@ void DatabaseSetup::ensureRules(Database &db)
         QSqlQuery q = db.exec(QStringLiteral("SELECT upper(tgname) FROM pg_trigger WHERE NOT tgisinternal"), {});
         while (q.next())
             present.insert(q.value(0).toString());
+        // A rule function of an earlier version is made anew with its trigger.
+        QHash<QString, QString> bodies;
+        q = db.exec(QStringLiteral("SELECT upper(proname), prosrc FROM pg_proc WHERE proname LIKE '%\\_text\\_rules' "
+                                   "AND pronamespace = to_regnamespace(current_schema())::oid"),
+                    {});
+        while (q.next())
+            bodies.insert(q.value(0).toString(), q.value(1).toString());
         for (const TableDef &table : tableDefs()) {
+            const QString rules = table.name + QStringLiteral("_TEXT_RULES");
             QStringList sql;
-            if (!present.contains(table.name + QStringLiteral("_TEXT_RULES")))
+            if (!present.contains(rules) || bodies.value(rules) != ruleFunctionBodyPostgres(table))
                 sql += ruleTriggerSqlPostgres(table);
             if (!present.contains(table.name + QStringLiteral("_NOTICE")))
                 sql += changeNoticeSqlPostgres(table);

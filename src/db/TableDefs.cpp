@@ -350,22 +350,37 @@ QString postgresType(FieldType type)
     return typeSql(type, true);
 }
 
-QStringList ruleTriggerSqlPostgres(const TableDef &table)
+QString ruleFunctionBodyPostgres(const TableDef &table)
 {
     QStringList cuts;
+    QStringList needed;
     for (const FieldDef &f : table.fields) {
-        if (f.type == FieldType::Text)
-            cuts << QStringLiteral("NEW.%1 := NULLIF(substr(NEW.%1, 1, %2), '');").arg(f.name).arg(f.width);
+        if (f.type != FieldType::Text)
+            continue;
+        cuts << QStringLiteral("NEW.%1 := NULLIF(substr(NEW.%1, 1, %2), '');").arg(f.name).arg(f.width);
+        // A text is longer than its width in characters only if it is in bytes.
+        needed << QStringLiteral("NEW.%1 = '' OR octet_length(NEW.%1) > %2").arg(f.name).arg(f.width);
     }
     if (cuts.isEmpty())
         return {};
+    // Nearly every row needs nothing: one condition for all of its texts costs
+    // far less than an assignment per text. (A trigger's own WHEN condition
+    // would be read and compiled again for every statement.)
+    return QStringLiteral("\nBEGIN\n  IF %1 THEN\n    %2\n  END IF;\n  RETURN NEW;\nEND\n")
+        .arg(needed.join(QStringLiteral("\n     OR ")), cuts.join(QStringLiteral("\n    ")));
+}
+
+QStringList ruleTriggerSqlPostgres(const TableDef &table)
+{
+    const QString body = ruleFunctionBodyPostgres(table);
+    if (body.isEmpty())
+        return {};
     const QString name = table.name + QStringLiteral("_TEXT_RULES");
-    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n  %2\n  "
-                           "RETURN NEW;\nEND\n$$")
-                .arg(name, cuts.join(QStringLiteral("\n  "))),
-            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table.name),
-            QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
-                .arg(name, table.name)};
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$%2$$").arg(name, body),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, table.name),
+        QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+            .arg(name, table.name)};
 }
 
 QStringList createTableSqlPostgres(const TableDef &table)

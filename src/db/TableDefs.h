@@ -82,6 +82,9 @@ QList<TriggerDef> ruleTriggers(const TableDef &table);
 QStringList createTableSqlPostgres(const TableDef &table);
 // The trigger function and trigger of createTableSqlPostgres, replacing those there are.
 QStringList ruleTriggerSqlPostgres(const TableDef &table);
+// The body of that trigger function, as the server keeps it (pg_proc.prosrc);
+// empty for a table without texts.
+QString ruleFunctionBodyPostgres(const TableDef &table);
 // The channel on which the server tells every station that another one
 // changed data, and the statement trigger of createTableSqlPostgres that does
 // it (once per statement; the server sends at commit, once per table).

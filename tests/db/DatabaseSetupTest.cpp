@@ -230,3 +230,19 @@ TEST_F(DatabaseSetupTest, TablesOfAnOlderVersionGetTheWholeNumberRuleAndKeepThei
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT max(IMPORT_ID) FROM IMPORT")).toInt(), 8);
     EXPECT_THROW(db->exec(QStringLiteral("UPDATE PERSON SET KAT_ID = 2147483648")), EngineError);
 }
+
+// A server database set up by an earlier version gets the rule functions of
+// this one at the next start.
+TEST_F(DatabaseSetupTest, ARuleFunctionOfAnEarlierVersionIsMadeAnew)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "The rules of a database file are triggers of their own";
+    start()->exec(QStringLiteral("CREATE OR REPLACE FUNCTION PERSON_TEXT_RULES() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN NEW.NAME := NULLIF(substr(NEW.NAME, 1, 40), ''); RETURN NEW; END $$"));
+    auto db = start();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'person_text_rules'")).toString(),
+              db::ruleFunctionBodyPostgres(*db::findTable(QStringLiteral("PERSON"))));
+    db->exec(QStringLiteral("INSERT INTO PERSON (KAT_ID, PERS_ID, STATUS_ID, IMPORT_ID, ZEILENTYP_ID, VORNAME) "
+                            "VALUES (1, 1, 0, 1, 2, '')"));
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT VORNAME IS NULL FROM PERSON")).toBool());
+}
