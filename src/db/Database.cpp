@@ -431,13 +431,20 @@ bool Database::tableExists(const QString &name) const
 
 QStringList Database::tableNames() const
 {
+    if (engine() == Engine::Postgres) {
+        // The database's own tables, not those of other schemas (the snapshots);
+        // the server keeps unquoted names in lower case, the program's are upper case.
+        QStringList names;
+        QSqlQuery query(connection());
+        if (!query.exec(QStringLiteral("SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = "
+                                       "current_schema() AND table_type = 'BASE TABLE' ORDER BY 1")))
+            throwFailure(query.lastError(), query.lastQuery());
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    }
     QStringList names = connection().tables(QSql::Tables);
     names.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("sqlite_")); });
-    if (engine() == Engine::Postgres) {
-        // The server keeps unquoted names in lower case; the program's are upper case.
-        for (QString &name : names)
-            name = name.toUpper();
-    }
     return names;
 }
 

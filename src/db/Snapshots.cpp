@@ -2,14 +2,14 @@
 
 #include "common/Errors.h"
 #include "db/Database.h"
-#include "db/InsertBatch.h"
-#include "db/PreparedStatement.h"
 #include "db/TableDefs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace rq::db {
 namespace {
@@ -56,70 +56,32 @@ const QStringList &deletionOrder()
 
 bool inMemory(const Database &db)
 {
-    if (db.engine() == Engine::Postgres)
-        return db.localDirectory().isEmpty();
-    return db.filePath().isEmpty() || db.filePath() == QStringLiteral(":memory:");
+    return db.engine() == Engine::Sqlite && (db.filePath().isEmpty() || db.filePath() == QStringLiteral(":memory:"));
 }
 
-// Every row of the ten tables from one database into the other's empty
-// tables, parents first, as texts (which both engines turn back into their
-// numbers); `from` is only read.
-void copyRows(Database &from, Database &to)
+// On a server the snapshots are schemas of its database, shared by every
+// station, each with a copy of the ten tables.
+const QString kSchemaPrefix = QStringLiteral("sicherung-");
+
+QString schemaOf(const QString &name)
 {
-    for (auto it = deletionOrder().crbegin(); it != deletionOrder().crend(); ++it) {
-        const QStringList columns = findTable(*it)->fieldNames();
-        InsertBatch insert(to, *it, columns);
-        QVariantList values;
-        from.forEachRow(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), *it), {},
-                        [&](const PreparedStatement::Row &row) {
-                            values.clear();
-                            for (int i = 0; i < row.count(); ++i) {
-                                const QString text = row.text(i);
-                                values << (text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text));
-                            }
-                            insert.add(values, 0);
-                        });
-        insert.flush();
-    }
+    return u'"' + kSchemaPrefix + name + u'"';
 }
 
-// A snapshot of a server's database: a database file of the program with the
-// same rows, written under a passing name and renamed once complete, so that a
-// half-written file is never listed as a snapshot.
-void writeSnapshotFile(Database &db, const QString &path)
+// The time and reason a snapshot's name gives, as `info` for the list; false
+// for a name that is none of ours.
+bool describe(const QString &name, SnapshotInfo &info)
 {
-    const QString passing = path + QStringLiteral(".part");
-    const auto removePassing = [&passing] {
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(passing + QLatin1String(suffix));
-    };
-    removePassing();
-    try {
-        Database file(passing);
-        file.open();
-        Savepoint transaction(file, QStringLiteral("snapshot"));
-        // The tables first, their indexes and rule triggers after the rows,
-        // which already keep the rules: building an index once is cheaper
-        // than keeping it up row by row.
-        QStringList afterRows;
-        for (const TableDef &table : tableDefs()) {
-            const QStringList sql = createTableSql(table);
-            file.exec(sql.first());
-            afterRows += sql.mid(1);
-        }
-        copyRows(db, file);
-        for (const QString &sql : std::as_const(afterRows))
-            file.exec(sql);
-        transaction.release();
-        file.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));  // the whole file in one piece
-    } catch (...) {
-        removePassing();
-        throw;
+    info.name = name;
+    info.taken = QDateTime::fromString(name.left(kStampFormat.size()), kStampFormat);
+    if (!info.taken.isValid())
+        return false;
+    const QString slug = name.mid(kStampFormat.size() + 1);
+    for (const ReasonName &r : kReasons) {
+        if (slug.startsWith(QLatin1String(r.slug)))
+            info.reason = QString::fromUtf8(r.text);
     }
-    if (!QFile::rename(passing, path)) {
-        removePassing();
-        throw EngineError(QStringLiteral("%1 kann nicht in %2 umbenannt werden").arg(passing, path), QString());
-    }
+    return true;
 }
 
 }  // namespace
@@ -143,22 +105,24 @@ QString Snapshots::take(SnapshotReason reason)
 {
     if (inMemory(m_db))
         return {};
+    const QString base =
+        QDateTime::currentDateTime().toString(kStampFormat) + u'-' + QString::fromLatin1(nameOf(reason).slug);
+    if (m_db.engine() == Engine::Postgres) {
+        const QString name = takeOnServer(base);
+        prune();
+        return name;
+    }
     const QDir dir(directory());
     if (!QDir().mkpath(dir.path()))
         throw Error(QStringLiteral("Vor dem Befehl kann kein Sicherungspunkt angelegt werden, der Befehl wird deshalb "
                                    "nicht ausgeführt: das Verzeichnis %1 kann nicht erstellt werden")
                         .arg(dir.path()));
-    const QString base =
-        QDateTime::currentDateTime().toString(kStampFormat) + u'-' + QString::fromLatin1(nameOf(reason).slug);
     QString name = base + kSuffix;
     for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
         name = base + u'-' + QString::number(n) + kSuffix;
     const QString path = dir.filePath(name);
     try {
-        if (m_db.engine() == Engine::Postgres)
-            writeSnapshotFile(m_db, path);
-        else
-            m_db.exec(QStringLiteral("VACUUM INTO ?"), {path});
+        m_db.exec(QStringLiteral("VACUUM INTO ?"), {path});
     } catch (const EngineError &e) {
         QFile::remove(path);
         throw Error(QStringLiteral("Vor dem Befehl kann kein Sicherungspunkt angelegt werden (%1), der Befehl wird "
@@ -169,26 +133,65 @@ QString Snapshots::take(SnapshotReason reason)
     return name;
 }
 
+QString Snapshots::takeOnServer(const QString &base)
+{
+    QStringList taken;
+    for (const SnapshotInfo &info : listOnServer())
+        taken << info.name;
+    QString name = base;
+    for (int n = 2; taken.contains(name); ++n)
+        name = base + u'-' + QString::number(n);
+    try {
+        // The server copies the tables itself, as they stand at one moment.
+        Savepoint transaction(m_db, QStringLiteral("snapshot"));
+        m_db.readOneState();
+        m_db.exec(QStringLiteral("CREATE SCHEMA ") + schemaOf(name));
+        for (const TableDef &table : tableDefs())
+            m_db.exec(QStringLiteral("CREATE TABLE %1.%2 AS SELECT %3 FROM %2")
+                          .arg(schemaOf(name), table.name, table.fieldNames().join(u',')));
+        transaction.release();
+    } catch (const EngineError &e) {
+        throw Error(QStringLiteral("Vor dem Befehl kann kein Sicherungspunkt angelegt werden (%1), der Befehl wird "
+                                   "deshalb nicht ausgeführt: %2")
+                        .arg(name, e.message()));
+    }
+    return name;
+}
+
 QList<SnapshotInfo> Snapshots::list() const
 {
-    QList<SnapshotInfo> snapshots;
     if (inMemory(m_db))
-        return snapshots;
+        return {};
+    if (m_db.engine() == Engine::Postgres)
+        return listOnServer();
+    QList<SnapshotInfo> snapshots;
     const QFileInfoList files =
         QDir(directory()).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name | QDir::Reversed);
     for (const QFileInfo &file : files) {
         SnapshotInfo info;
-        info.name = file.fileName();
-        info.path = file.absoluteFilePath();
-        info.taken = QDateTime::fromString(info.name.left(kStampFormat.size()), kStampFormat);
-        if (!info.taken.isValid())
+        if (!describe(file.fileName(), info))
             continue;  // not one of ours
-        const QString slug = info.name.mid(kStampFormat.size() + 1);
-        for (const ReasonName &r : kReasons) {
-            if (slug.startsWith(QLatin1String(r.slug)))
-                info.reason = QString::fromUtf8(r.text);
-        }
+        info.path = file.absoluteFilePath();
         info.bytes = file.size();
+        snapshots << info;
+    }
+    return snapshots;
+}
+
+QList<SnapshotInfo> Snapshots::listOnServer() const
+{
+    QList<SnapshotInfo> snapshots;
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT n.nspname, coalesce(sum(pg_total_relation_size(c.oid)), 0) FROM pg_namespace n LEFT "
+                       "JOIN pg_class c ON c.relnamespace = n.oid AND c.relkind = 'r' WHERE n.nspname LIKE ? "
+                       "GROUP BY n.nspname ORDER BY n.nspname DESC"),
+        {kSchemaPrefix + u'%'});
+    while (q.next()) {
+        SnapshotInfo info;
+        if (!describe(q.value(0).toString().mid(kSchemaPrefix.size()), info))
+            continue;
+        info.path = q.value(0).toString();
+        info.bytes = q.value(1).toLongLong();
         snapshots << info;
     }
     return snapshots;
@@ -197,19 +200,23 @@ QList<SnapshotInfo> Snapshots::list() const
 void Snapshots::prune()
 {
     const QList<SnapshotInfo> snapshots = list();
-    for (qsizetype i = kKept; i < snapshots.size(); ++i)
-        QFile::remove(snapshots.at(i).path);
+    for (qsizetype i = kKept; i < snapshots.size(); ++i) {
+        if (m_db.engine() == Engine::Postgres)
+            m_db.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemaOf(snapshots.at(i).name)));
+        else
+            QFile::remove(snapshots.at(i).path);
+    }
 }
 
 void Snapshots::goBackTo(const QString &name)
 {
+    if (m_db.engine() == Engine::Postgres) {
+        goBackOnServer(name);
+        return;
+    }
     const QString path = QDir(directory()).filePath(name);
     if (name.contains(u'/') || !name.endsWith(kSuffix) || !QFileInfo(path).isFile())
         throw Error(QStringLiteral("Sicherungspunkt %1 gibt es nicht").arg(name));
-    if (m_db.engine() == Engine::Postgres) {
-        goBackOnServer(name, path);
-        return;
-    }
     // It must be a complete database of the program before anything changes.
     const auto attach = [&] { m_db.exec(QStringLiteral("ATTACH DATABASE ? AS snapshot"), {path}); };
     const auto detach = [&] { m_db.exec(QStringLiteral("DETACH DATABASE snapshot")); };
@@ -246,13 +253,16 @@ void Snapshots::goBackTo(const QString &name)
     detach();
 }
 
-void Snapshots::goBackOnServer(const QString &name, const QString &path)
+void Snapshots::goBackOnServer(const QString &name)
 {
-    Database file(path);
+    // Only a name the server lists goes into a statement.
+    const QList<SnapshotInfo> snapshots = listOnServer();
+    if (std::none_of(snapshots.cbegin(), snapshots.cend(), [&name](const SnapshotInfo &s) { return s.name == name; }))
+        throw Error(QStringLiteral("Sicherungspunkt %1 gibt es nicht").arg(name));
     try {
-        file.open();
         for (const TableDef &table : tableDefs())
-            file.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(table.fieldNames().join(u','), table.name));
+            m_db.exec(QStringLiteral("SELECT %1 FROM %2.%3 LIMIT 0")
+                          .arg(table.fieldNames().join(u','), schemaOf(name), table.name));
     } catch (const EngineError &e) {
         throw Error(QStringLiteral("Sicherungspunkt %1 ist keine vollständige Datenbank des Programms: %2")
                         .arg(name, e.message()));
@@ -261,7 +271,10 @@ void Snapshots::goBackOnServer(const QString &name, const QString &path)
     Savepoint transaction(m_db, QStringLiteral("go_back"));
     for (const QString &table : deletionOrder())
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(table));
-    copyRows(file, m_db);
+    for (auto it = deletionOrder().crbegin(); it != deletionOrder().crend(); ++it) {
+        const QString columns = findTable(*it)->fieldNames().join(u',');
+        m_db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%1").arg(*it, columns, schemaOf(name)));
+    }
     m_db.continueNumbering(QStringLiteral("IMPORT"));
     transaction.release();
 }

@@ -22,8 +22,8 @@ enum class SnapshotReason {
 // One snapshot file.
 struct SnapshotInfo
 {
-    QString name;  // the file name, "20261210-135236-importe-loeschen.sqlite"
-    QString path;
+    QString name;  // the file name, "20261210-135236-importe-loeschen.sqlite"; on a server without ".sqlite"
+    QString path;  // the file; on a server the schema
     QDateTime taken;
     QString reason;  // "Importe löschen"
     qint64 bytes = 0;
@@ -34,7 +34,8 @@ struct SnapshotInfo
 // last 20 kept. Going back to one replaces the content of the ten tables in
 // one transaction, after a snapshot of the state it replaces, so nothing is
 // ever lost by it. A database in memory takes no snapshots. A database on a
-// server keeps its snapshots as database files in the station's data directory.
+// server keeps its snapshots on the server, as schemas of copies of its
+// tables, which every station lists and can go back to.
 class Snapshots
 {
 public:
@@ -59,8 +60,9 @@ public:
 
 private:
     void prune();
-    // A server's database takes its snapshots as database files of the program.
-    void goBackOnServer(const QString &name, const QString &path);
+    QString takeOnServer(const QString &base);
+    QList<SnapshotInfo> listOnServer() const;
+    void goBackOnServer(const QString &name);
 
     Database &m_db;
 };

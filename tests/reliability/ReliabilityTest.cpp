@@ -285,7 +285,14 @@ TEST_F(ReliabilityTest, SnapshotsAreTakenBeforeDestructiveCommandsAndLeadBack)
     ASSERT_EQ(snapshots.list().size(), 1);
     const db::SnapshotInfo taken = snapshots.list().first();
     EXPECT_EQ(taken.reason, QStringLiteral("Importe löschen"));
-    EXPECT_EQ(QFileInfo(taken.path).absolutePath(), QDir(db.localDirectory()).filePath(QStringLiteral("Sicherungen")));
+    if (test::onServer()) {
+        // On the server the snapshots are the event's: every station lists them.
+        auto other = temp.connect();
+        EXPECT_EQ(db::Snapshots(*other).list().constFirst().name, taken.name);
+    } else {
+        EXPECT_EQ(QFileInfo(taken.path).absolutePath(),
+                  QDir(db.localDirectory()).filePath(QStringLiteral("Sicherungen")));
+    }
     const QStringList afterMistake = everything(db);
 
     snapshots.goBackTo(taken.name);
@@ -305,6 +312,7 @@ TEST_F(ReliabilityTest, SnapshotsAreTakenBeforeDestructiveCommandsAndLeadBack)
     for (int i = 0; i < 25; ++i)
         snapshots.take(db::SnapshotReason::SqlWindow);
     EXPECT_EQ(snapshots.list().size(), db::Snapshots::kKept);
+    EXPECT_EQ(db.tableNames().size(), 10);  // the snapshots are none of the database's tables
     EXPECT_THROW(snapshots.goBackTo(QStringLiteral("../ranbase.sqlite")), Error);
     EXPECT_THROW(snapshots.goBackTo(QStringLiteral("fehlt.sqlite")), Error);
 }
