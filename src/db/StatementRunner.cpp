@@ -5,6 +5,8 @@
 #include "common/Operator.h"
 #include "db/Database.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace rq::db {
@@ -68,11 +70,27 @@ void KeyedUpdate::flush()
         tuples << row;
         values += r;
     }
+    // The range of each key over the rows: the engine then reads the rows
+    // through the key's index instead of the whole table, which a server
+    // otherwise prefers for a few hundred rows.
+    for (qsizetype k = 0; k < m_keys.size(); ++k) {
+        qint64 low = std::numeric_limits<qint64>::max();
+        qint64 high = std::numeric_limits<qint64>::min();
+        for (const QVariantList &r : rows) {
+            low = std::min(low, r.at(k + 1).toLongLong());
+            high = std::max(high, r.at(k + 1).toLongLong());
+        }
+        matches << QStringLiteral("%1.%2 BETWEEN CAST(? AS INTEGER) AND CAST(? AS INTEGER)").arg(m_table, m_keys.at(k));
+        values << low << high;
+    }
     if (rows.size() > 1) {
         // The rows' own savepoint: a refused statement leaves the work able to go on row by row.
         Savepoint batch(db, QStringLiteral("rq_keyed_update"));
         try {
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM (VALUES %3) AS v WHERE %4")
+            // A row that holds its value already is left as it is: unwritten, it
+            // costs neither engine a new version of the row and its indexes.
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM (VALUES %3) AS v WHERE %4 AND %1.%2 IS "
+                                      "DISTINCT FROM v.column1")
                            .arg(m_table, m_column, tuples.join(u','), matches.join(QStringLiteral(" AND "))),
                        values);
             batch.release();
