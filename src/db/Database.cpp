@@ -146,6 +146,9 @@ void Database::openServer()
         // generated, a participant being saved) before its operation is refused.
         exec(QStringLiteral("SET lock_timeout = '10s'"));
         exec(QStringLiteral("SET client_min_messages = warning"));
+        // The program's queries are short: compiling one to machine code takes
+        // longer than it saves, up to seconds where a plan's cost looks high.
+        exec(QStringLiteral("SET jit = off"));
     } catch (...) {
         db.close();
         throw;
@@ -739,6 +742,24 @@ void StatementGuard::succeeded()
     QSqlQuery query(m_connection);
     query.exec(QStringLiteral("RELEASE SAVEPOINT rq_statement"));
     m_open = false;
+}
+
+WholeListQueries::WholeListQueries(Database &db)
+    : m_db(db)
+{
+    if (m_db.engine() == Engine::Postgres)
+        m_db.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off"));
+}
+
+WholeListQueries::~WholeListQueries()
+{
+    if (m_db.engine() != Engine::Postgres || !m_db.connection().isOpen())
+        return;
+    try {
+        m_db.exec(QStringLiteral("RESET plan_cache_mode; RESET enable_nestloop"));
+    } catch (const Error &) {
+        // Only a question of speed; the next connection starts with the defaults anyway.
+    }
 }
 
 // The outermost savepoint is the transaction itself. On SQLite it takes the

@@ -224,6 +224,25 @@ inline QString textOf(const QSqlQuery &query, int i)
 // 'text' with single quotes doubled; NULL for a null string.
 QString quote(const QString &value);
 
+// While it lives, the server plans its queries as queries that read whole
+// ranking lists: for the values they run with (a plan made once for any
+// values, which the server switches to after a statement's fifth run, can
+// take a hundred times as long for a large list), and without nested loops,
+// which buy nothing for a whole list but cost seconds where the server's
+// statistics do not know the list yet (a list generated since they were
+// taken counts as one row there). Nothing on SQLite.
+class WholeListQueries
+{
+public:
+    explicit WholeListQueries(Database &db);
+    ~WholeListQueries();
+    WholeListQueries(const WholeListQueries &) = delete;
+    WholeListQueries &operator=(const WholeListQueries &) = delete;
+
+private:
+    Database &m_db;
+};
+
 // On PostgreSQL a refused statement spoils its whole transaction, while the
 // program goes on after a refused row (imports, the restore, a text table). So
 // there a change inside a transaction runs under a savepoint of its own, and a

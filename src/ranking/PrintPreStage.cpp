@@ -136,6 +136,7 @@ void forEachDetail(const RankingList &list, const std::function<void(const Detai
     };
     DetailEntry d;
     bool first = true;
+    const db::WholeListQueries wholeList(list.database());
     list.database().forEachRow(
         QStringLiteral("SELECT db.RANGPOS_NR, db.DETAILBLOCK_NR, db.NAME1, db.NAME2, db.JAHRGANG, db.BEMERKUNGEN, "
                        "db.PUNKTE as PUNKTE_BLK, d.DETAILPOS_NR, d.DISZIPLIN, d.LEISTUNG, d.ZUSATZWERT, d.ANZAHL, "

@@ -77,6 +77,7 @@ QList<ReportRow> ReportRow::readAll(db::Database &db, const QString &sql, const 
     QList<ReportRow> rows;
     std::shared_ptr<const ColumnIndex> columns;
     int n = 0;
+    const db::WholeListQueries wholeList(db);
     db.forEachRow(sql, values, [&](const db::PreparedStatement::Row &row) {
         if (!columns) {
             n = row.count();
