@@ -17,10 +17,9 @@ class Database;
 // table stores them: each row is stored or refused on its own.
 //
 // On SQLite each row is stored when it is added; a row costs no round trip
-// there. On a server, rows wait and go as one INSERT of many rows under one
-// savepoint (each column's values as one array); only when the server refuses
-// that INSERT are its halves tried on their own, down to single rows, so that
-// each refusal is told for its own row and the others stay.
+// there. On a server, rows wait and go as one COPY under one savepoint; only
+// when the server refuses it are its halves tried on their own, down to
+// single rows, so that each refusal is told for its own row and the others stay.
 // What became of a row is told through `stored` and `refused` with the tag it
 // was added with: at once on SQLite, at the latest by flush() on a server.
 class InsertBatch
@@ -54,11 +53,10 @@ private:
     PreparedStatement m_single;
     Stored m_stored;
     Refused m_refused;
-    // Waiting rows (server): each column's values as array elements, the
-    // arrays' types, the rows as given, and their tags.
-    QList<QStringList> m_elements;
-    QStringList m_arrayTypes;
-    qsizetype m_chars = 0;
+    // Waiting rows (server): in COPY's text format with the end of each, as
+    // given (for a single row's INSERT), and their tags.
+    QByteArray m_rows;
+    QList<qsizetype> m_ends;
     QList<QVariantList> m_values;
     QList<qint64> m_tags;
 };

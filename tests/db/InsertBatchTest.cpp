@@ -26,7 +26,7 @@ TEST(InsertBatch, RefusedRowsAreToldOnTheirOwnAndTheRestIsStored)
             refused << tag;
             return true;
         });
-    const QString odd = QStringLiteral("O'Brien \\n \"Zürich\" {NULL}, ; --");
+    const QString odd = QStringLiteral("O'Brien \\n \"Zürich\" {NULL}, ; --\t\n\\.\r");
     // More rows than one batch holds; row 7 repeats a key, row 700 is no number,
     // row 1100 is beyond 32 bits.
     for (int i = 1; i <= 1200; ++i) {
