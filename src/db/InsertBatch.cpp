@@ -1,8 +1,8 @@
 #include "db/InsertBatch.h"
 
 #include "common/Errors.h"
-#include "db/CopyIn.h"
 #include "db/Database.h"
+#include "db/ServerLink.h"
 
 #include <QSqlQuery>
 
@@ -45,7 +45,7 @@ void InsertBatch::add(const QVariantList &values, qint64 tag)
             m_refused(tag, refusalReason(m_single.lastError()));
         return;
     }
-    copyin::appendRow(m_rows, values);
+    serverlink::appendCopyRow(m_rows, values);
     m_ends << m_rows.size();
     m_values << values;
     m_tags << tag;
@@ -85,7 +85,8 @@ bool InsertBatch::store(qsizetype begin, qsizetype end)
         throwFailure(query.lastError(), QStringLiteral("SAVEPOINT rq_batch"));
     const qsizetype from = begin == 0 ? 0 : m_ends.at(begin - 1);
     QSqlError error;
-    if (copyin::send(m_db, m_table, m_columns, QByteArrayView(m_rows).sliced(from, m_ends.at(end - 1) - from), error)) {
+    if (serverlink::copyIn(m_db, m_table, m_columns, QByteArrayView(m_rows).sliced(from, m_ends.at(end - 1) - from),
+                           error)) {
         if (guarded)
             query.exec(QStringLiteral("RELEASE SAVEPOINT rq_batch"));
         m_db.noteRowsWritten(m_table, end - begin);

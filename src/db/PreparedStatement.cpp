@@ -1,7 +1,9 @@
 #include "db/PreparedStatement.h"
 
 #include "db/Database.h"
+#include "db/ServerLink.h"
 
+#include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -10,7 +12,10 @@
 #include <QTime>
 #include <QUuid>
 
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace rq::db {
 namespace {
@@ -38,6 +43,33 @@ bool isNullValue(const QVariant &v)
     }
 }
 
+// `sql` with its "?" placeholders numbered as the server wants them ($1, $2 …),
+// quoted texts and names left alone; `count` is set to their number.
+QByteArray numberedPlaceholders(const QString &sql, int &count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+QAtomicInteger<quint64> s_serverStatements;
+
 }  // namespace
 
 sqlite3 *sqliteHandle(const QSqlDatabase &connection)
@@ -55,6 +87,12 @@ PreparedStatement::PreparedStatement(const Database &db, const QString &sql)
     , m_sql(sql)
     , m_handle(sqliteHandle(db.connection()))
 {
+    if (pg_conn *server = m_handle ? nullptr : serverlink::handleOf(db.connection())) {
+        m_serverSql = numberedPlaceholders(db.dialect(sql), m_serverParameters);
+        if (!prepareOnServer(server))
+            throwFailure(m_error, sql);
+        return;
+    }
     if (!m_handle) {
         m_query = std::make_unique<QSqlQuery>(db.connection());
         m_query->setForwardOnly(db.forwardOnly());
@@ -74,6 +112,67 @@ PreparedStatement::PreparedStatement(const Database &db, const QString &sql)
 PreparedStatement::~PreparedStatement()
 {
     sqlite3_finalize(m_statement);
+    // The server keeps a prepared statement until its connection ends.
+    if (m_server && serverlink::handleOf(m_db->connection()) == m_server)
+        PQclear(PQexec(m_server, QByteArray("DEALLOCATE " + m_serverName).constData()));
+}
+
+bool PreparedStatement::prepareOnServer(pg_conn *connection)
+{
+    m_server = connection;
+    m_serverName = "rq_" + QByteArray::number(++s_serverStatements);
+    PGresult *result = PQprepare(connection, m_serverName.constData(), m_serverSql.constData(), 0, nullptr);
+    const bool prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!prepared) {
+        m_error = serverlink::failure(connection, result, "Unable to prepare statement");
+        m_server = nullptr;
+    }
+    PQclear(result);
+    QSqlDatabase qt = m_db->connection();
+    serverlink::afterUse(qt, connection);
+    return prepared;
+}
+
+bool PreparedStatement::runOnServer(const QVariantList &values, const std::function<void(const Row &)> &each)
+{
+    QSqlDatabase connection = m_db->connection();
+    pg_conn *server = serverlink::handleOf(connection);
+    if (!server)
+        return false;  // the connection is gone: no error, as QtSql has none then
+    // A new connection since (the program connected anew): the statement is prepared there.
+    if (server != m_server && !prepareOnServer(server))
+        return false;
+    if (values.size() != m_serverParameters) {
+        m_error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+        return false;
+    }
+    // Each value as text, which the server reads as its parameter's type; NULL as no text.
+    std::vector<QByteArray> texts(values.size());
+    std::vector<const char *> pointers(values.size(), nullptr);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!isNullValue(values.at(i))) {
+            texts[i] = values.at(i).toString().toUtf8();
+            pointers[i] = texts[i].constData();
+        }
+    }
+    StatementGuard guard(*m_db, m_sql);
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecPrepared(server, m_serverName.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0),
+        &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        m_error = serverlink::failure(server, result.get(), "Unable to execute statement");
+        serverlink::afterUse(connection, server);
+        return false;
+    }
+    guard.succeeded();
+    serverlink::afterUse(connection, server);
+    if (status == PGRES_TUPLES_OK && each) {
+        for (int row = 0, rows = PQntuples(result.get()); row < rows; ++row)
+            each(Row(result.get(), row));
+    }
+    m_changed = QByteArray(PQcmdTuples(result.get())).toInt();
+    return true;
 }
 
 bool PreparedStatement::run(const QVariantList &values)
@@ -87,6 +186,8 @@ bool PreparedStatement::forEachRow(const QVariantList &values, const std::functi
     m_changed = 0;
     if (m_statement)
         return runOnSqlite(values, each);
+    if (!m_serverSql.isEmpty())
+        return runOnServer(values, each);
     for (const QVariant &v : values)
         m_query->addBindValue(v);
     StatementGuard guard(*m_db, m_sql);
@@ -110,11 +211,16 @@ bool PreparedStatement::forEachRow(const QVariantList &values, const std::functi
 
 int PreparedStatement::Row::count() const
 {
+    if (m_result)
+        return PQnfields(m_result);
     return m_statement ? sqlite3_column_count(m_statement) : m_record.count();
 }
 
 QString PreparedStatement::Row::name(int i) const
 {
+    // The server gives unquoted names in lower case; the program's are upper case.
+    if (m_result)
+        return QString::fromUtf8(PQfname(m_result, i)).toUpper();
     if (!m_statement) {
         // The server gives unquoted names in lower case; the program's are upper case.
         const QString name = m_record.fieldName(i);
@@ -129,6 +235,8 @@ QString PreparedStatement::Row::name(int i) const
 // thread that opened it (as QtSql requires).
 QString PreparedStatement::Row::text(int i) const
 {
+    if (m_result)
+        return serverlink::text(m_result, m_row, i);
     if (!m_statement) {
         // NULL as a null string, also where the driver gives a number's NULL (which reads as "0").
         return m_query->isNull(i) ? QString() : m_query->value(i).toString();
@@ -153,6 +261,10 @@ QString PreparedStatement::Row::text(int i) const
 
 void PreparedStatement::Row::appendUtf8(int i, QByteArray &to) const
 {
+    if (m_result) {
+        serverlink::appendUtf8(m_result, m_row, i, to);
+        return;
+    }
     sqlite3_value *value = m_statement ? sqlite3_column_value(m_statement, i) : nullptr;
     if (value && sqlite3_value_type(value) == SQLITE_TEXT)
         to.append(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));

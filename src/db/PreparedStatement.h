@@ -12,6 +12,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace rq::db {
 
@@ -27,8 +29,10 @@ sqlite3 *sqliteHandle(const QSqlDatabase &connection);
 // On SQLite the values are bound through the engine's own interface, with the
 // same types QtSql gives them (NULL for null and empty-null values, integers,
 // doubles, blobs, everything else as text). QtSql names a placeholder per bound
-// value, which made up a fifth of an import's time; other drivers go through
-// QSqlQuery as before.
+// value, which made up a fifth of an import's time. On a PostgreSQL server the
+// statement is prepared through libpq and its values go apart from its text
+// (QtSql writes every value into an EXECUTE text that the server reads again).
+// Other drivers go through QSqlQuery.
 class PreparedStatement
 {
 public:
@@ -58,6 +62,13 @@ public:
             , m_record(query->record())
         {
         }
+        // Row `row` of a server's result.
+        Row(const pg_result *result, int row)
+            : m_statement(nullptr)
+            , m_result(result)
+            , m_row(row)
+        {
+        }
         int count() const;
         QString name(int i) const;
         QString text(int i) const;
@@ -68,6 +79,8 @@ public:
         sqlite3_stmt *m_statement;
         QSqlQuery *m_query = nullptr;
         QSqlRecord m_record;  // the query's columns (drivers other than SQLite)
+        const pg_result *m_result = nullptr;
+        int m_row = 0;
     };
     // Runs a query with `values` and hands each row to `each`; false as run().
     // On SQLite the texts come from the engine without a QVariant in between.
@@ -79,12 +92,18 @@ public:
 private:
     bool runOnSqlite(const QVariantList &values, const std::function<void(const Row &)> &each);
     void failOnSqlite(const QString &what, int code);
+    bool prepareOnServer(pg_conn *connection);
+    bool runOnServer(const QVariantList &values, const std::function<void(const Row &)> &each);
 
     const Database *m_db;
     QString m_sql;
     sqlite3 *m_handle = nullptr;
     sqlite3_stmt *m_statement = nullptr;
-    std::unique_ptr<QSqlQuery> m_query;  // drivers other than SQLite
+    pg_conn *m_server = nullptr;  // the server connection the statement was prepared on
+    QByteArray m_serverName;
+    QByteArray m_serverSql;  // with numbered placeholders
+    int m_serverParameters = 0;
+    std::unique_ptr<QSqlQuery> m_query;  // other drivers
     QSqlError m_error;
     int m_changed = 0;
 };

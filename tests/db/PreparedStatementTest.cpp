@@ -18,7 +18,7 @@ using namespace rq;
 TEST(PreparedStatement, BindsEveryValueAsQtSqlDoes)
 {
     if (test::onServer())
-        GTEST_SKIP() << "On the server the kept statements are QtSql's own";
+        GTEST_SKIP() << "typeof and quote are SQLite's; the server's case is the next test";
     test::TempDatabase temp;
     db::Database &db = *temp.db;
     db.exec(QStringLiteral("CREATE TABLE T (SOURCE TEXT, V)"));
@@ -74,10 +74,63 @@ TEST(PreparedStatement, BindsEveryValueAsQtSqlDoes)
     EXPECT_EQ(byRow, byQt);
 }
 
+// On a server the kept statements go through libpq: each kind of value the
+// program binds must arrive in a column of its type as QtSql's binding stores
+// it, and read back as QtSql's driver gives it.
+TEST(PreparedStatement, OnTheServerValuesArriveAndReadBackAsThroughQtSql)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "SQLite's case is the previous test";
+    test::TempDatabase temp;
+    db::Database &db = *temp.db;
+    db.exec(QStringLiteral("CREATE TABLE T (N INTEGER, SOURCE TEXT, I INTEGER, D DOUBLE PRECISION, S TEXT)"));
+    const QList<QVariantList> rows = {
+        {QVariant(), QVariant(), QVariant()},
+        {QVariant(QMetaType(QMetaType::Int)), QVariant(QMetaType(QMetaType::Double)), QString()},
+        {0, 0, QStringLiteral("")},
+        {-2147483647 - 1, 412.5, QStringLiteral("Zürich 'quoted' ∑ \\ \"x\" ?")},
+        {QStringLiteral("12"), 1e-300, 5},
+        {2147483647, 0.1 + 0.2, 12.5},
+        {7, QStringLiteral("3.25"), true},
+    };
+    QSqlQuery qt(db.connection());
+    ASSERT_TRUE(qt.prepare(QStringLiteral("INSERT INTO T VALUES (?, 'qt', ?, ?, ?)")));
+    for (int n = 0; n < rows.size(); ++n) {
+        qt.addBindValue(n);
+        for (const QVariant &v : rows.at(n))
+            qt.addBindValue(v);
+        ASSERT_TRUE(qt.exec()) << qPrintable(qt.lastError().text());
+        EXPECT_EQ(db.execute(QStringLiteral("INSERT INTO T VALUES (?, 'kept', ?, ?, ?)"), QVariantList{n} + rows.at(n)),
+                  1);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T a JOIN T b ON b.N = a.N AND b.SOURCE = 'kept' WHERE "
+                                       "a.SOURCE = 'qt' AND a.I IS NOT DISTINCT FROM b.I AND a.D IS NOT DISTINCT "
+                                       "FROM b.D AND a.S IS NOT DISTINCT FROM b.S"))
+                  .toInt(),
+              rows.size());
+
+    QStringList byQt;
+    QSqlQuery all = db.exec(QStringLiteral("SELECT N, I, D, S, S IS NULL FROM T ORDER BY N, SOURCE"), {});
+    while (all.next()) {
+        QStringList fields;
+        for (int i = 0; i < 5; ++i)
+            fields << (all.isNull(i) ? QStringLiteral("<NULL>") : all.value(i).toString());
+        byQt << fields.join(u'|');
+    }
+    QStringList byRow;
+    db.forEachRow(QStringLiteral("SELECT N, I, D, S, S IS NULL FROM T ORDER BY N, SOURCE"), {},
+                  [&](const db::PreparedStatement::Row &row) {
+                      EXPECT_EQ(row.name(2), QStringLiteral("D"));
+                      QStringList fields;
+                      for (int i = 0; i < 5; ++i)
+                          fields << (row.text(i).isNull() ? QStringLiteral("<NULL>") : row.text(i));
+                      byRow << fields.join(u'|');
+                  });
+    EXPECT_EQ(byRow, byQt);
+}
+
 TEST(PreparedStatement, RefusalsCarryTheEngineTextAndLeaveTheStatementUsable)
 {
-    if (test::onServer())
-        GTEST_SKIP() << "On the server the kept statements are QtSql's own";
     test::TempDatabase temp;
     db::Database &db = *temp.db;
     db.exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, V TEXT NOT NULL)"));
@@ -85,10 +138,14 @@ TEST(PreparedStatement, RefusalsCarryTheEngineTextAndLeaveTheStatementUsable)
     EXPECT_TRUE(insert.run({1, QStringLiteral("a")}));
     EXPECT_EQ(insert.changedRows(), 1);
 
+    // The engine's own text, on the server with its SQLSTATE.
+    const bool server = test::onServer();
     EXPECT_FALSE(insert.run({1, QStringLiteral("b")}));
-    EXPECT_TRUE(insert.lastError().databaseText().startsWith(QStringLiteral("UNIQUE constraint failed")));
+    EXPECT_TRUE(server ? insert.lastError().nativeErrorCode() == QStringLiteral("23505")
+                       : insert.lastError().databaseText().startsWith(QStringLiteral("UNIQUE constraint failed")));
     EXPECT_FALSE(insert.run({2, QVariant()}));
-    EXPECT_TRUE(insert.lastError().databaseText().startsWith(QStringLiteral("NOT NULL constraint failed")));
+    EXPECT_TRUE(server ? insert.lastError().nativeErrorCode() == QStringLiteral("23502")
+                       : insert.lastError().databaseText().startsWith(QStringLiteral("NOT NULL constraint failed")));
     EXPECT_FALSE(insert.run({3}));  // one value for two places
     EXPECT_TRUE(insert.lastError().isValid());
 
