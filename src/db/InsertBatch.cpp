@@ -39,6 +39,8 @@ InsertBatch::InsertBatch(Database &db, const QString &table, const QStringList &
 void InsertBatch::add(const QVariantList &values, qint64 tag)
 {
     if (m_db.engine() != Engine::Postgres) {
+        if (m_beforeStoring)
+            m_beforeStoring();
         if (m_single.run(values))
             m_stored(tag);
         else
@@ -57,6 +59,8 @@ void InsertBatch::flush()
 {
     if (m_values.isEmpty())
         return;
+    if (m_beforeStoring)
+        m_beforeStoring();
     store(0, m_values.size());
     m_rows.clear();
     m_ends.clear();

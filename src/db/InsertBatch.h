@@ -37,6 +37,11 @@ public:
     InsertBatch(const InsertBatch &) = delete;
     InsertBatch &operator=(const InsertBatch &) = delete;
 
+    // Runs before rows are stored: before each row on SQLite, before each
+    // batch on a server (for work that must precede them, such as deleting
+    // the rows they replace).
+    void setBeforeStoring(std::function<void()> before) { m_beforeStoring = std::move(before); }
+
     // One value per column.
     void add(const QVariantList &values, qint64 tag);
     // Stores the waiting rows; call it before anything that needs them stored.
@@ -53,6 +58,7 @@ private:
     PreparedStatement m_single;
     Stored m_stored;
     Refused m_refused;
+    std::function<void()> m_beforeStoring;
     // Waiting rows (server): in COPY's text format with the end of each, as
     // given (for a single row's INSERT), and their tags.
     QByteArray m_rows;

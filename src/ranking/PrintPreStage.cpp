@@ -235,10 +235,30 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
             }
         });
 
-    const QString deleteLine = QStringLiteral("DELETE FROM DETAILLINE WHERE KAT_NR = ? AND KLASSE_NR = ? AND "
-                                              "RANGPOS_NR = ? AND DETAILBLOCK_NR = ?");
-    // A line is deleted before its new one is inserted; inserts may wait in the batch.
+    // Lines that go, by position and block: a line is deleted before its new
+    // one is stored, many in one statement (inserts may wait in their batch).
+    QList<std::pair<int, int>> doomed;
+    const auto deleteDoomed = [&] {
+        constexpr qsizetype kPerStatement = 250;
+        for (qsizetype from = 0; from < doomed.size(); from += kPerStatement) {
+            const qsizetype n = std::min(kPerStatement, doomed.size() - from);
+            QVariantList keys = listKey;
+            for (qsizetype i = from; i < from + n; ++i)
+                keys << doomed.at(i).first << doomed.at(i).second;
+            const QString sql =
+                QStringLiteral("DELETE FROM DETAILLINE WHERE KAT_NR = ? AND KLASSE_NR = ? AND (RANGPOS_NR, "
+                               "DETAILBLOCK_NR) IN (VALUES %1)")
+                    .arg(QStringList(n, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS INTEGER))")).join(u','));
+            // The two sizes that recur (a line at a time on SQLite, full ones on a server) stay prepared.
+            if (n == 1 || n == kPerStatement)
+                db.execute(sql, keys);
+            else
+                db.exec(sql, keys);
+        }
+        doomed.clear();
+    };
     db::InsertBatch insertLine(db, QStringLiteral("DETAILLINE"), columns);
+    insertLine.setBeforeStoring(deleteDoomed);
     // Progress counts the blocks.
     const int total =
         db.scalar(QStringLiteral("SELECT count(*) FROM DETAILBLOCK WHERE KAT_NR = ? AND KLASSE_NR = ?"), listKey)
@@ -251,7 +271,7 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
         const bool unchanged = existing != stored.end() && *existing == fields;
         if (existing != stored.end()) {
             if (!unchanged)
-                db.execute(deleteLine, {list.key().kat, list.key().klasse, line.position, line.block});
+                doomed.append({line.position, line.block});
             stored.erase(existing);
         }
         if (!unchanged) {
@@ -267,7 +287,8 @@ void PrintPreStage::build(const RankingList &list, bool shortDetail, const std::
     builder.finish();
     insertLine.flush();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        db.execute(deleteLine, {list.key().kat, list.key().klasse, int(it.key() >> 32), int(quint32(it.key()))});
+        doomed.append({int(it.key() >> 32), int(quint32(it.key()))});
+    deleteDoomed();
     for (const int group : builder.unplaced())
         op.warn(QStringLiteral("Detail Nr. %1 kann nicht in Druckvorstufe übernommen werden").arg(group));
     transaction.release();
