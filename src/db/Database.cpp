@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "db/Dialect.h"
 #include "db/PreparedStatement.h"
+#include "db/StatementRunner.h"
 #include "db/TableDefs.h"
 
 #include <QAtomicInt>
@@ -144,6 +145,8 @@ void Database::openServer()
     try {
         // A station waits at most 10 s for another's lock (a list being
         // generated, a participant being saved) before its operation is refused.
+        // Texts written into statements keep their backslashes.
+        exec(QStringLiteral("SET standard_conforming_strings = on"));
         exec(QStringLiteral("SET lock_timeout = '10s'"));
         exec(QStringLiteral("SET client_min_messages = warning"));
         // The program's queries are short: compiling one to machine code takes
@@ -209,6 +212,16 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(forwardOnly());
+    if (engine() == Engine::Postgres && !values.isEmpty()) {
+        // QtSql would prepare the statement, send it once with its values
+        // written in and drop it again: three round trips. Written in here
+        // (by the one quoting helper), it is one.
+        StatementGuard guard(*this, sql);
+        if (!query.exec(withValuesWrittenIn(dialect(sql), values)))
+            throwFailure(query.lastError(), sql);
+        guard.succeeded();
+        return query;
+    }
     if (!query.prepare(dialect(sql)))
         throwFailure(query.lastError(), sql);
     for (const QVariant &v : values)
@@ -371,6 +384,8 @@ void Database::noteRowsWritten(const QString &table, qint64 rows)
 // server's own statistics cover them later.
 void Database::analyzeGrownTables()
 {
+    if (m_written.isEmpty())
+        return;  // no table grew since the last look
     for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
         m_grown[it.key()] += it.value();
     m_written.clear();

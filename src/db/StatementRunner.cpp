@@ -1,9 +1,10 @@
 #include "db/StatementRunner.h"
 
 #include "common/Errors.h"
-#include "common/Numbers.h"
 #include "common/Operator.h"
 #include "db/Database.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -30,7 +31,9 @@ int StatementRunner::run(const QStringList &lines, const QVariantList &values) c
 
 namespace {
 
-constexpr qsizetype kRowsPerUpdate = 250;
+// A list of up to 1,000 positions is one statement per column; with the
+// keys' ranges each reads only its own rows.
+constexpr qsizetype kRowsPerUpdate = 1000;
 
 }  // namespace
 
@@ -57,23 +60,52 @@ void KeyedUpdate::flush()
         return;
     const QList<QVariantList> rows = std::exchange(m_rows, {});
     Database &db = m_runner.database();
-    QStringList marks = {m_integerColumn ? QStringLiteral("CAST(? AS INTEGER)") : QStringLiteral("?")};
+    const bool server = db.engine() == Engine::Postgres;
     QStringList matches;
-    for (qsizetype k = 0; k < m_keys.size(); ++k) {
-        marks << QStringLiteral("CAST(? AS INTEGER)");
-        matches << QStringLiteral("%1.%2 = v.column%3").arg(m_table, m_keys.at(k)).arg(k + 2);
-    }
-    const QString row = u'(' + marks.join(u',') + u')';
-    QStringList tuples;
     QVariantList values;
-    for (const QVariantList &r : rows) {
-        tuples << row;
-        values += r;
+    QString source;
+    if (server) {
+        // Each column's values as one array: one statement text for any
+        // number of rows, prepared once, and one value per column to send.
+        QStringList casts;
+        QStringList names;
+        for (qsizetype c = 0; c <= m_keys.size(); ++c) {
+            QString array;
+            for (const QVariantList &r : rows) {
+                array += array.isEmpty() ? u'{' : u',';
+                const QVariant &v = r.at(c);
+                if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
+                    array += QStringLiteral("NULL");
+                } else {
+                    QString text = v.toString();
+                    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+                    array += u'"' + text + u'"';
+                }
+            }
+            values << array + u'}';
+            const bool integer = c > 0 || m_integerColumn;
+            casts << (integer ? QStringLiteral("CAST(? AS INTEGER[])") : QStringLiteral("CAST(? AS TEXT[])"));
+            names << QStringLiteral("column%1").arg(c + 1);
+        }
+        source = QStringLiteral("unnest(%1) AS v(%2)").arg(casts.join(u','), names.join(u','));
+    } else {
+        QStringList marks = {m_integerColumn ? QStringLiteral("CAST(? AS INTEGER)") : QStringLiteral("?")};
+        for (qsizetype k = 0; k < m_keys.size(); ++k)
+            marks << QStringLiteral("CAST(? AS INTEGER)");
+        const QString row = u'(' + marks.join(u',') + u')';
+        QStringList tuples;
+        for (const QVariantList &r : rows) {
+            tuples << row;
+            values += r;
+        }
+        source = QStringLiteral("(VALUES %1) AS v").arg(tuples.join(u','));
     }
-    // The range of each key over the rows: the engine then reads the rows
-    // through the key's index instead of the whole table, which a server
-    // otherwise prefers for a few hundred rows.
-    for (qsizetype k = 0; k < m_keys.size(); ++k) {
+    for (qsizetype k = 0; k < m_keys.size(); ++k)
+        matches << QStringLiteral("%1.%2 = v.column%3").arg(m_table, m_keys.at(k)).arg(k + 2);
+    // On SQLite the range of each key over the rows, so that it reads them
+    // through the key's index. A server looks each row of the arrays up by its
+    // key (it takes them for a few rows); the ranges would only mislead it.
+    for (qsizetype k = 0; k < m_keys.size() && !server; ++k) {
         qint64 low = std::numeric_limits<qint64>::max();
         qint64 high = std::numeric_limits<qint64>::min();
         for (const QVariantList &r : rows) {
@@ -89,9 +121,9 @@ void KeyedUpdate::flush()
         try {
             // A row that holds its value already is left as it is: unwritten, it
             // costs neither engine a new version of the row and its indexes.
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM (VALUES %3) AS v WHERE %4 AND %1.%2 IS "
-                                      "DISTINCT FROM v.column1")
-                           .arg(m_table, m_column, tuples.join(u','), matches.join(QStringLiteral(" AND "))),
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM %3 WHERE %4 AND %1.%2 IS DISTINCT FROM "
+                                      "v.column1")
+                           .arg(m_table, m_column, source, matches.join(QStringLiteral(" AND "))),
                        values);
             batch.release();
             return;
@@ -122,7 +154,7 @@ QString literal(const QVariant &value)
         return value.toString();
     case QMetaType::Double:
     case QMetaType::Float:
-        return num::formatGeneral(value.toDouble());
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         return quote(value.toString());
     }

@@ -65,9 +65,10 @@ private:
     QList<QVariantList> m_rows;  // value, then key values
 };
 
-// The statement with its values written in as literals, for display only:
-// texts quoted with inner quotes doubled, numbers in the program's format,
-// NULL for a missing value. "?" inside quoted text stays as it is.
+// The statement with its values written in as literals, to show or to run it:
+// texts quoted with inner quotes doubled (backslashes as they are), whole
+// numbers as they are, other numbers in the shortest form that reads back as
+// the same number, NULL for a missing value. "?" inside quoted text stays as it is.
 QString withValuesWrittenIn(const QString &sql, const QVariantList &values);
 
 // One value as a literal of the statement text (see withValuesWrittenIn).

@@ -97,8 +97,10 @@ int RankingOperations::rankAndRenumber(const SortSettings &sort, int reselect)
     if (!reselected &&
         !std::any_of(ordered.cbegin(), ordered.cend(), [reselect](const Position &p) { return p.number == reselect; }))
         reselect += m;
-    m = m_list.maxPosition();
-    cleanUp(m);
+    if (!moves.isEmpty()) {
+        m = m_list.maxPosition();
+        cleanUp(m);
+    }
     transaction.release();
     changed();
     return reselect;

@@ -8,7 +8,7 @@
 
 using namespace rq;
 
-TEST(StatementRunner, ValuesWrittenInForDisplay)
+TEST(StatementRunner, ValuesWrittenIn)
 {
     const struct
     {
@@ -23,6 +23,10 @@ TEST(StatementRunner, ValuesWrittenInForDisplay)
          {QStringLiteral("O'Brien"), QVariant(), 412.5},
          "SET A = 'O''Brien', B = NULL, C = 412.5"},
         {"WHERE X = '?' AND Y = ?", {7}, "WHERE X = '?' AND Y = 7"},
+        // A number with a fraction exactly, so that the statement stores the value itself.
+        {"SET D = ?, E = ?, F = ?",
+         {0.1 + 0.2, 1e-300, QStringLiteral("C:\\Daten")},
+         "SET D = 0.30000000000000004, E = 1e-300, F = 'C:\\Daten'"},
         {"SET A = ?", {}, "SET A = ?"},
     };
     for (const auto &c : cases)
