@@ -233,6 +233,16 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
     return query;
 }
 
+QSqlQuery Database::stream(const QString &sql)
+{
+    reconnectIfLost();
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.exec(dialect(sql)))
+        throwFailure(query.lastError(), sql);
+    return query;
+}
+
 int Database::execute(const QString &sql, const QVariantList &values)
 {
     reconnectIfLost();

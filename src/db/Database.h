@@ -88,6 +88,10 @@ public:
     void exec(const QStringList &lines);
     // Runs one statement with its values bound to the "?" placeholders.
     QSqlQuery exec(const QString &sql, const QVariantList &values);
+    // Runs a query whose rows are read once, in order, and with no other
+    // statement on this connection until they are (a backup, an export): on
+    // a server they come one by one instead of all at once.
+    QSqlQuery stream(const QString &sql);
     // Runs a change (INSERT, UPDATE, DELETE) with its values and returns the
     // number of rows it changed. The compiled statement is kept for its next
     // run, which saves compiling the tables' text rules again and again.

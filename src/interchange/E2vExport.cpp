@@ -35,7 +35,7 @@ const QStringList kExportQuery = {
 
 void E2vExport::forEachLine(db::Database &db, const std::function<void(const QString &)> &line)
 {
-    QSqlQuery q = db.exec(kExportQuery.join(u'\n'), {});
+    QSqlQuery q = db.stream(kExportQuery.join(u'\n'));
     QStringList fields;
     while (q.next()) {
         fields.clear();

@@ -78,7 +78,7 @@ void SqlBackup::forEachInsert(db::Database &db, const QString &table, const std:
     probe.finish();
     const QString sql = QStringLiteral("SELECT * FROM ") + table + u'\n' + QStringLiteral("ORDER BY ") +
                         columns.mid(0, 6).join(u',') + u';';
-    QSqlQuery q = db.exec(sql, {});
+    QSqlQuery q = db.stream(sql);
 
     const bool isImport = table.compare(QStringLiteral("IMPORT"), Qt::CaseInsensitive) == 0;
     const int first = isImport ? 1 : 0;
