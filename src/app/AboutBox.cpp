@@ -33,7 +33,7 @@ AboutBox::AboutBox(IniFile &ini, QWidget *parent)
 {
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Info über Ranquill"));
-    setFixedSize(298, 406);
+    setFixedSize(298, 420);
 
     auto *panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -53,7 +53,8 @@ AboutBox::AboutBox(IniFile &ini, QWidget *parent)
     m_os->setGeometry(8, 304, 281, 20);
     m_database = new QLabel(this);
     m_database->setObjectName(QStringLiteral("DatabaseLine"));
-    m_database->setGeometry(8, 348, 281, 20);
+    m_database->setGeometry(8, 348, 281, 34);
+    m_database->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The figure starts a space after its caption, however wide the font sets it.
     auto *memoryCaption = new QLabel(QStringLiteral("Verfügbarer Speicher:"), this);
     memoryCaption->setObjectName(QStringLiteral("MemoryCaption"));
@@ -65,7 +66,7 @@ AboutBox::AboutBox(IniFile &ini, QWidget *parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
-    ok->setGeometry(111, 374, 75, 25);
+    ok->setGeometry(111, 388, 75, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     fillSystemLines();
@@ -116,7 +117,19 @@ void AboutBox::setDatabase(const QString &text)
 {
     const QString line = QStringLiteral("Datenbank: ") + text;
     m_database->setToolTip(line);
-    m_database->setText(m_database->fontMetrics().elidedText(line, Qt::ElideMiddle, m_database->width()));
+    const QFontMetrics metrics = m_database->fontMetrics();
+    const int width = m_database->width();
+    if (metrics.horizontalAdvance(line) <= width) {
+        m_database->setText(line);
+        return;
+    }
+    // Too long for one line: the engine on the first, where the database is
+    // on the second, shortened in its middle where it is still too long.
+    const QString engine = QStringLiteral("PostgreSQL");
+    const bool server = text.startsWith(engine + u' ');
+    const QString first = server ? QStringLiteral("Datenbank: ") + engine : QStringLiteral("Datenbank:");
+    const QString rest = server ? text.mid(engine.size() + 1) : text;
+    m_database->setText(first + u'\n' + metrics.elidedText(rest, Qt::ElideMiddle, width));
 }
 
 QString AboutBox::databaseText() const

@@ -153,6 +153,11 @@ TEST_F(MainWindowTest, AboutBoxShowsBuildDataAndStoresItsPlace)
         EXPECT_GT(figure->x(), caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()));
         box.setDatabase(QStringLiteral("PostgreSQL ranquill@halle:5432/turnfest"));
         EXPECT_EQ(box.databaseText(), QStringLiteral("Datenbank: PostgreSQL ranquill@halle:5432/turnfest"));
+        // Too long for its line, it keeps the engine and the database whole.
+        box.setDatabase(QStringLiteral("PostgreSQL ranquill@rechner-im-kampfrichterturm.example:5432/turnfest"));
+        const QString shown = box.findChild<QLabel *>(QStringLiteral("DatabaseLine"))->text();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Datenbank: PostgreSQL\nranquill@"))) << qPrintable(shown);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(":5432/turnfest"))) << qPrintable(shown);
         box.move(12, 34);
     }
     EXPECT_EQ(ini.readInt(QStringLiteral("Windows"), QStringLiteral("AboutBoxTop"), -1), 34);
