@@ -99,8 +99,17 @@ ResultEntry::StoredState ResultEntry::readParticipant(bool lock, const std::func
 
 namespace {
 
+// A discipline's performance, additional value and points as the window shows
+// them: without a performance, no additional value and points "0".
+QStringList shownValues(const QStringList &discipline)
+{
+    if (discipline.value(2).isEmpty())
+        return {QString(), QString(), QStringLiteral("0")};
+    return {discipline.value(2), discipline.value(3), discipline.value(4)};
+}
+
 // What another station stored, for the operator: the total and every discipline
-// whose values differ from what this window loaded.
+// whose values as shown differ from what this window loaded.
 QString otherStationsValues(const QStringList &loadedPerson, const QStringList &person,
                             const QList<QStringList> &loaded, const QList<QStringList> &now)
 {
@@ -112,7 +121,7 @@ QString otherStationsValues(const QStringList &loadedPerson, const QStringList &
     for (const QStringList &row : now) {
         const auto before = std::find_if(loaded.cbegin(), loaded.cend(),
                                          [&row](const QStringList &l) { return l.value(0) == row.value(0); });
-        if (before != loaded.cend() && *before == row)
+        if (before != loaded.cend() && shownValues(*before) == shownValues(row))
             continue;
         lines << QStringLiteral("%1: Leistung %2, Zusatzwert %3, Punkte %4%5")
                      .arg(shown(row.value(1)), shown(row.value(2)), shown(row.value(3)), shown(row.value(4)),

@@ -174,6 +174,8 @@ TEST_F(ResultEntryTest, AResultSavedMeanwhileAtAnotherStationIsNeverOverwrittenU
     EXPECT_EQ(entry.save(entry.person(), entry.total(false, 2)), ResultEntry::Saved::Conflict);
     EXPECT_TRUE(entry.conflictMessage().contains(QStringLiteral("Weit: Leistung 6.10")))
         << entry.conflictMessage().toStdString();
+    // A discipline without a performance shows the same before and after: it is not listed.
+    EXPECT_FALSE(entry.conflictMessage().contains(QStringLiteral("Hoch"))) << entry.conflictMessage().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT ZUSATZ1 FROM LEISTUNG WHERE DISZ_ID = 2")), QStringLiteral("6.10"));
 
     entry.overwriteSeen();
