@@ -10,11 +10,11 @@
 namespace rq::ranking {
 namespace {
 
-std::optional<double> realOrMissing(const QVariant &value)
+std::optional<double> realOrMissing(const QString &text)
 {
-    if (value.isNull())
+    if (text.isNull())
         return std::nullopt;
-    return num::leadingReal(value.toString());
+    return num::leadingReal(text);
 }
 
 }  // namespace
@@ -69,27 +69,26 @@ QString RankingList::captionLine() const
 QList<Position> RankingList::positions(const SortSettings &sort) const
 {
     enum Column { Number, Rank, Name1, Name2, Jahrgang, Verein, Kanton, Points, Award };
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT RANGPOS_NR, RANG, NAME1, NAME2, JAHRGANG, VEREIN, KANTON, PUNKTE, "
-                                            "AUSZEICHNUNG FROM RANGPOS WHERE KAT_NR = ? AND KLASSE_NR = ?"),
-                             {m_key.kat, m_key.klasse});
     QList<Position> rows;
-    while (q.next()) {
-        Position p;
-        p.number = q.value(Number).toInt();
-        p.rank = q.value(Rank).toString();
-        p.name1 = q.value(Name1).toString();
-        p.name2 = q.value(Name2).toString();
-        p.jahrgang = q.value(Jahrgang).toString();
-        p.verein = q.value(Verein).toString();
-        p.kanton = q.value(Kanton).toString();
-        p.points = q.value(Points).toString();
-        p.award = q.value(Award).toString();
-        p.pointsValue = realOrMissing(q.value(Points));
-        p.ageValue = realOrMissing(q.value(Jahrgang));
-        if (!q.isNull(Rank))
-            p.rankValue = num::leadingInteger(p.rank);
-        rows.append(p);
-    }
+    m_db->forEachRow(QStringLiteral("SELECT RANGPOS_NR, RANG, NAME1, NAME2, JAHRGANG, VEREIN, KANTON, PUNKTE, "
+                                    "AUSZEICHNUNG FROM RANGPOS WHERE KAT_NR = ? AND KLASSE_NR = ?"),
+                     {m_key.kat, m_key.klasse}, [&rows](const db::PreparedStatement::Row &row) {
+                         Position p;
+                         p.number = row.text(Number).toInt();
+                         p.rank = row.text(Rank);
+                         p.name1 = row.text(Name1);
+                         p.name2 = row.text(Name2);
+                         p.jahrgang = row.text(Jahrgang);
+                         p.verein = row.text(Verein);
+                         p.kanton = row.text(Kanton);
+                         p.points = row.text(Points);
+                         p.award = row.text(Award);
+                         p.pointsValue = realOrMissing(p.points);
+                         p.ageValue = realOrMissing(p.jahrgang);
+                         if (!p.rank.isNull())
+                             p.rankValue = num::leadingInteger(p.rank);
+                         rows.append(p);
+                     });
     sortPositions(rows, sort);
     return rows;
 }
