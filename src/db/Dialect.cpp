@@ -50,4 +50,29 @@ QString postgresDialect(const QString &sql)
            u')' + tail + upsert;
 }
 
+QString replacePlaceholders(const QString &sql, const std::function<QString(int position)> &replacement, int *count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int found = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            out += replacement(found++);
+        } else {
+            out += c;
+        }
+    }
+    if (count)
+        *count = found;
+    return out;
+}
+
 }  // namespace rq::db

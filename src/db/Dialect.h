@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace rq::db {
 
 // The program writes its statements in SQLite's dialect. On PostgreSQL the few
@@ -10,5 +12,11 @@ namespace rq::db {
 // last_insert_rowid() the value the last automatic number took. Everything
 // else both engines read alike.
 QString postgresDialect(const QString &sql);
+
+// `sql` with each "?" placeholder outside quoted texts and names replaced by
+// what `replacement` gives for its position (counted from 0); `count` is set
+// to the number of placeholders.
+QString replacePlaceholders(const QString &sql, const std::function<QString(int position)> &replacement,
+                            int *count = nullptr);
 
 }  // namespace rq::db

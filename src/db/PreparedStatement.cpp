@@ -1,6 +1,7 @@
 #include "db/PreparedStatement.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/ServerLink.h"
 
 #include <QAtomicInteger>
@@ -43,31 +44,6 @@ bool isNullValue(const QVariant &v)
     }
 }
 
-// `sql` with its "?" placeholders numbered as the server wants them ($1, $2 …),
-// quoted texts and names left alone; `count` is set to their number.
-QByteArray numberedPlaceholders(const QString &sql, int &count)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    count = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            out += c;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++count);
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
 QAtomicInteger<quint64> s_serverStatements;
 
 }  // namespace
@@ -88,7 +64,11 @@ PreparedStatement::PreparedStatement(const Database &db, const QString &sql)
     , m_handle(sqliteHandle(db.connection()))
 {
     if (pg_conn *server = m_handle ? nullptr : serverlink::handleOf(db.connection())) {
-        m_serverSql = numberedPlaceholders(db.dialect(sql), m_serverParameters);
+        // The placeholders numbered as the server wants them: $1, $2 …
+        m_serverSql =
+            replacePlaceholders(
+                db.dialect(sql), [](int position) { return u'$' + QString::number(position + 1); }, &m_serverParameters)
+                .toUtf8();
         if (!prepareOnServer(server))
             throwFailure(m_error, sql);
         return;

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Operator.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 #include <QLocale>
 
@@ -162,25 +163,9 @@ QString literal(const QVariant &value)
 
 QString withValuesWrittenIn(const QString &sql, const QVariantList &values)
 {
-    QString out;
-    out.reserve(sql.size() + 16 * values.size());
-    qsizetype next = 0;
-    QChar quoteChar;
-    for (const QChar c : sql) {
-        if (!quoteChar.isNull()) {
-            if (c == quoteChar)
-                quoteChar = QChar();
-            out += c;
-        } else if (c == u'\'' || c == u'"') {
-            quoteChar = c;
-            out += c;
-        } else if (c == u'?' && next < values.size()) {
-            out += literal(values.at(next++));
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return replacePlaceholders(sql, [&values](int position) {
+        return position < values.size() ? literal(values.at(position)) : QStringLiteral("?");
+    });
 }
 
 }  // namespace rq::db
