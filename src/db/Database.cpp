@@ -143,10 +143,10 @@ void Database::openServer()
     if (!db.open())
         throwFailure(db.lastError(), QString());
     try {
-        // A station waits at most 10 s for another's lock (a list being
-        // generated, a participant being saved) before its operation is refused.
         // Texts written into statements keep their backslashes.
         exec(QStringLiteral("SET standard_conforming_strings = on"));
+        // A station waits at most 10 s for another's lock (a list being
+        // generated, a participant being saved) before its operation is refused.
         exec(QStringLiteral("SET lock_timeout = '10s'"));
         exec(QStringLiteral("SET client_min_messages = warning"));
         // The program's queries are short: compiling one to machine code takes
