@@ -228,8 +228,8 @@ inline QString textOf(const QSqlQuery &query, int i)
 // 'text' with single quotes doubled; NULL for a null string.
 QString quote(const QString &value);
 
-// While it lives, the server plans its queries as queries that read whole
-// ranking lists: for the values they run with (a plan made once for any
+// While it lives, the server plans its statements as statements over whole
+// ranking lists (reports, keyed updates): for the values they run with (a plan made once for any
 // values, which the server switches to after a statement's fifth run, can
 // take a hundred times as long for a large list), and without nested loops,
 // which buy nothing for a whole list but cost seconds where the server's

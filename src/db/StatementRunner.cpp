@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace rq::db {
@@ -103,10 +104,10 @@ void KeyedUpdate::flush()
     }
     for (qsizetype k = 0; k < m_keys.size(); ++k)
         matches << QStringLiteral("%1.%2 = v.column%3").arg(m_table, m_keys.at(k)).arg(k + 2);
-    // On SQLite the range of each key over the rows, so that it reads them
-    // through the key's index. A server looks each row of the arrays up by its
-    // key (it takes them for a few rows); the ranges would only mislead it.
-    for (qsizetype k = 0; k < m_keys.size() && !server; ++k) {
+    // The range of each key over the rows, so that the engine reads only
+    // those through the key's index (on a server, then joined with the arrays
+    // as a whole: see below).
+    for (qsizetype k = 0; k < m_keys.size(); ++k) {
         qint64 low = std::numeric_limits<qint64>::max();
         qint64 high = std::numeric_limits<qint64>::min();
         for (const QVariantList &r : rows) {
@@ -119,6 +120,12 @@ void KeyedUpdate::flush()
     if (rows.size() > 1) {
         // The rows' own savepoint: a refused statement leaves the work able to go on row by row.
         Savepoint batch(db, QStringLiteral("rq_keyed_update"));
+        // A server plans the statement for its arrays and joins them with the
+        // rows in the keys' ranges as wholes, linear in both, whatever its
+        // statistics say of the list.
+        std::optional<WholeListQueries> wholeList;
+        if (server)
+            wholeList.emplace(db);
         try {
             // A row that holds its value already is left as it is: unwritten, it
             // costs neither engine a new version of the row and its indexes.
