@@ -424,8 +424,13 @@ void Database::analyzeGrownTables()
                 }
             }
             const QString columns = numbers.isEmpty() ? QString() : u'(' + numbers.join(u',') + u')';
+            // A sample of 3,000 rows (a tenth of the server's own) tells the
+            // table's size and how its rows spread over the lists well enough.
+            // A refusal only costs speed.
             QSqlQuery(connection())
-                .exec(QStringLiteral("ANALYZE %1 %2").arg(it.key(), columns));  // a refusal only costs speed
+                .exec(
+                    QStringLiteral("SET default_statistics_target = 10; ANALYZE %1 %2; RESET default_statistics_target")
+                        .arg(it.key(), columns));
             it = m_grown.erase(it);
         } else {
             ++it;
