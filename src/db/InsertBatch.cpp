@@ -84,15 +84,10 @@ bool InsertBatch::store(qsizetype begin, qsizetype end)
     }
     // A refused COPY spoils a server's transaction; its savepoint takes it back alone.
     const bool guarded = m_db.inTransaction();
-    QSqlQuery query(m_db.connection());
-    if (guarded && !query.exec(QStringLiteral("SAVEPOINT rq_batch")))
-        throwFailure(query.lastError(), QStringLiteral("SAVEPOINT rq_batch"));
     const qsizetype from = begin == 0 ? 0 : m_ends.at(begin - 1);
     QSqlError error;
     if (serverlink::copyIn(m_db, m_table, m_columns, QByteArrayView(m_rows).sliced(from, m_ends.at(end - 1) - from),
-                           error)) {
-        if (guarded)
-            query.exec(QStringLiteral("RELEASE SAVEPOINT rq_batch"));
+                           error, guarded ? QStringLiteral("rq_batch") : QString())) {
         m_db.noteRowsWritten(m_table, end - begin);
         for (qsizetype i = begin; i < end; ++i)
             m_stored(m_tags.at(i));
@@ -100,6 +95,7 @@ bool InsertBatch::store(qsizetype begin, qsizetype end)
     }
     refusalReason(error);  // a storage fault ends the work here
     if (guarded) {
+        QSqlQuery query(m_db.connection());
         query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rq_batch"));
         query.exec(QStringLiteral("RELEASE SAVEPOINT rq_batch"));
     }

@@ -117,7 +117,8 @@ void appendCopyRow(QByteArray &rows, const QVariantList &values)
     rows += '\n';
 }
 
-bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error)
+bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error,
+            const QString &savepoint)
 {
     QSqlDatabase connection = db.connection();
     pg_conn *pg = handleOf(connection);
@@ -125,7 +126,11 @@ bool copyIn(Database &db, const QString &table, const QStringList &columns, QByt
         error = QSqlError();  // no connection: what QtSql reports then
         return false;
     }
-    const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u',')).toUtf8();
+    QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u','));
+    // Several statements in one query string run in turn; the server stops at the first refused one.
+    if (!savepoint.isEmpty())
+        copy = QStringLiteral("SAVEPOINT %1; %2; RELEASE SAVEPOINT %1").arg(savepoint, copy);
+    const QByteArray sql = copy.toUtf8();
     PGresult *result = PQexec(pg, sql.constData());
     bool sent = PQresultStatus(result) == PGRES_COPY_IN;
     if (!sent)

@@ -49,8 +49,12 @@ void appendCopyRow(QByteArray &rows, const QVariantList &values);
 // Runs COPY `table` (`columns`) FROM STDIN with `rows` (whole rows as
 // appendCopyRow() writes them). False with `error` set when the server refused
 // it or the connection broke. The table's triggers and rules apply as for an
-// INSERT; the first refused row refuses the whole COPY.
-bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error);
+// INSERT; the first refused row refuses the whole COPY. With `savepoint`, the
+// COPY runs under a savepoint of that name, set before and released after it
+// in the same round trip; after a refusal it is left for the caller to roll
+// back to.
+bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error,
+            const QString &savepoint = {});
 
 }  // namespace serverlink
 
