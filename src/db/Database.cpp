@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "db/Dialect.h"
 #include "db/PreparedStatement.h"
+#include "db/ServerLink.h"
 #include "db/StatementRunner.h"
 #include "db/TableDefs.h"
 
@@ -427,10 +428,12 @@ void Database::analyzeGrownTables()
             // A sample of 3,000 rows (a tenth of the server's own) tells the
             // table's size and how its rows spread over the lists well enough.
             // A refusal only costs speed.
-            QSqlQuery(connection())
-                .exec(
-                    QStringLiteral("SET default_statistics_target = 10; ANALYZE %1 %2; RESET default_statistics_target")
-                        .arg(it.key(), columns));
+            QSqlError error;
+            serverlink::run(
+                *this,
+                QStringLiteral("SET default_statistics_target = 10; ANALYZE %1 %2; RESET default_statistics_target")
+                    .arg(it.key(), columns),
+                error);
             it = m_grown.erase(it);
         } else {
             ++it;
@@ -777,19 +780,19 @@ void StatementGuard::succeeded()
 WholeListQueries::WholeListQueries(Database &db)
     : m_db(db)
 {
-    if (m_db.engine() == Engine::Postgres)
-        m_db.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off"));
+    QSqlError error;
+    if (m_db.engine() == Engine::Postgres &&
+        !serverlink::run(m_db, QStringLiteral("SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off"),
+                         error))
+        throwFailure(error, QStringLiteral("SET plan_cache_mode"));
 }
 
 WholeListQueries::~WholeListQueries()
 {
-    if (m_db.engine() != Engine::Postgres || !m_db.connection().isOpen())
-        return;
-    try {
-        m_db.exec(QStringLiteral("RESET plan_cache_mode; RESET enable_nestloop"));
-    } catch (const Error &) {
-        // Only a question of speed; the next connection starts with the defaults anyway.
-    }
+    // A failure only costs speed; the next connection starts with the defaults anyway.
+    QSqlError error;
+    if (m_db.engine() == Engine::Postgres)
+        serverlink::run(m_db, QStringLiteral("RESET plan_cache_mode; RESET enable_nestloop"), error);
 }
 
 // The outermost savepoint is the transaction itself. On SQLite it takes the

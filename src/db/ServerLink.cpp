@@ -70,6 +70,30 @@ void afterUse(QSqlDatabase &connection, pg_conn *handle)
         QMetaObject::invokeMethod(driver, "_q_handleNotification", Qt::QueuedConnection);
 }
 
+bool run(Database &db, const QString &sql, QSqlError &error)
+{
+    QSqlDatabase connection = db.connection();
+    pg_conn *pg = handleOf(connection);
+    if (!pg) {
+        error = QSqlError();  // no connection: what QtSql reports then
+        return false;
+    }
+    bool ran = PQsendQuery(pg, sql.toUtf8().constData()) == 1;
+    if (!ran)
+        error = failure(pg, nullptr, "Unable to send query");
+    // Every statement's result, up to the end.
+    while (PGresult *result = PQgetResult(pg)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (ran && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            error = failure(pg, result, "Unable to create query");
+            ran = false;
+        }
+        PQclear(result);
+    }
+    afterUse(connection, pg);
+    return ran;
+}
+
 QString text(const pg_result *result, int row, int column)
 {
     if (PQgetisnull(result, row, column))

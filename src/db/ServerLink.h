@@ -36,6 +36,12 @@ QSqlError failure(pg_conn *connection, const pg_result *result, const char *what
 // each of its own statements.
 void afterUse(QSqlDatabase &connection, pg_conn *handle);
 
+// Runs `sql`, one or more statements without values, in one round trip.
+// False with `error` set at the first statement the server refused (it runs
+// none after it) or when the connection broke. (QtSql's driver reports only
+// one of several statements' results.)
+bool run(Database &db, const QString &sql, QSqlError &error);
+
 // A value of a result as text, as QtSql's driver gives it: NULL as a null
 // string, numbers with a fraction as QVariant writes a double, truth values as words.
 QString text(const pg_result *result, int row, int column);

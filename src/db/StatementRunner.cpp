@@ -4,12 +4,12 @@
 #include "common/Operator.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/ServerLink.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 #include <utility>
 
 namespace rq::db {
@@ -67,8 +67,8 @@ void KeyedUpdate::flush()
     QVariantList values;
     QString source;
     if (server) {
-        // Each column's values as one array: one statement text for any
-        // number of rows, prepared once, and one value per column to send.
+        // Each column's values as one array: one value per column to send,
+        // whatever the number of rows.
         QStringList casts;
         QStringList names;
         for (qsizetype c = 0; c <= m_keys.size(); ++c) {
@@ -117,22 +117,32 @@ void KeyedUpdate::flush()
         matches << QStringLiteral("%1.%2 BETWEEN CAST(? AS INTEGER) AND CAST(? AS INTEGER)").arg(m_table, m_keys.at(k));
         values << low << high;
     }
-    if (rows.size() > 1) {
+    // A row that holds its value already is left as it is: unwritten, it
+    // costs neither engine a new version of the row and its indexes.
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM %3 WHERE %4 AND %1.%2 IS DISTINCT FROM "
+                                          "v.column1")
+                               .arg(m_table, m_column, source, matches.join(QStringLiteral(" AND ")));
+    if (rows.size() > 1 && server) {
+        // Under the rows' own savepoint, planned for the arrays and joining them
+        // with the rows in the keys' ranges as wholes (linear in both, whatever
+        // the server's statistics say of the list), all in one round trip. A
+        // refusal skips the rest and leaves the savepoint to go back to.
+        QSqlError error;
+        if (serverlink::run(db,
+                            QStringLiteral("SAVEPOINT rq_keyed_update; SET plan_cache_mode = force_custom_plan; SET "
+                                           "enable_nestloop = off; %1; RESET plan_cache_mode; RESET enable_nestloop; "
+                                           "RELEASE SAVEPOINT rq_keyed_update")
+                                .arg(withValuesWrittenIn(update, values)),
+                            error))
+            return;
+        refusalReason(error);  // a storage fault ends the work here
+        db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rq_keyed_update"));
+        db.exec(QStringLiteral("RELEASE SAVEPOINT rq_keyed_update"));
+    } else if (rows.size() > 1) {
         // The rows' own savepoint: a refused statement leaves the work able to go on row by row.
         Savepoint batch(db, QStringLiteral("rq_keyed_update"));
-        // A server plans the statement for its arrays and joins them with the
-        // rows in the keys' ranges as wholes, linear in both, whatever its
-        // statistics say of the list.
-        std::optional<WholeListQueries> wholeList;
-        if (server)
-            wholeList.emplace(db);
         try {
-            // A row that holds its value already is left as it is: unwritten, it
-            // costs neither engine a new version of the row and its indexes.
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM %3 WHERE %4 AND %1.%2 IS DISTINCT FROM "
-                                      "v.column1")
-                           .arg(m_table, m_column, source, matches.join(QStringLiteral(" AND "))),
-                       values);
+            db.execute(update, values);
             batch.release();
             return;
         } catch (const StorageError &) {
