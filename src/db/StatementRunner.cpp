@@ -122,7 +122,7 @@ void KeyedUpdate::flush()
     const QString update = QStringLiteral("UPDATE %1 SET %2 = v.column1 FROM %3 WHERE %4 AND %1.%2 IS DISTINCT FROM "
                                           "v.column1")
                                .arg(m_table, m_column, source, matches.join(QStringLiteral(" AND ")));
-    if (rows.size() > 1 && server) {
+    if (rows.size() > 1 && server && db.inTransaction()) {
         // Under the rows' own savepoint, planned for the arrays and joining them
         // with the rows in the keys' ranges as wholes (linear in both, whatever
         // the server's statistics say of the list), all in one round trip. A
