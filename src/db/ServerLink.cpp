@@ -72,6 +72,7 @@ void afterUse(QSqlDatabase &connection, pg_conn *handle)
 
 bool run(Database &db, const QString &sql, QSqlError &error)
 {
+    db.reconnectIfLost();
     QSqlDatabase connection = db.connection();
     pg_conn *pg = handleOf(connection);
     if (!pg) {
@@ -144,6 +145,7 @@ void appendCopyRow(QByteArray &rows, const QVariantList &values)
 bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error,
             const QString &savepoint)
 {
+    db.reconnectIfLost();
     QSqlDatabase connection = db.connection();
     pg_conn *pg = handleOf(connection);
     if (!pg) {

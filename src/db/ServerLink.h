@@ -36,6 +36,9 @@ QSqlError failure(pg_conn *connection, const pg_result *result, const char *what
 // each of its own statements.
 void afterUse(QSqlDatabase &connection, pg_conn *handle);
 
+// run() and copyIn() connect anew first where the connection was lost
+// outside a transaction, as every statement through Database does.
+//
 // Runs `sql`, one or more statements without values, in one round trip.
 // False with `error` set at the first statement the server refused (it runs
 // none after it) or when the connection broke. (QtSql's driver reports only

@@ -6,6 +6,7 @@
 #include "interchange/InterchangeImport.h"
 #include "interchange/RankingListImport.h"
 #include "interchange/TextTableImport.h"
+#include "reports/ReportRow.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestSupport.h"
 #include "tools/QueryRunner.h"
@@ -184,6 +185,11 @@ TEST_F(ReliabilityTest, ALostServerConnectionEndsTheOperationAndTheNextOneConnec
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM PERSON")).toInt(), 0);
 
     other->exec(QStringLiteral("DROP TRIGGER lose_connection ON PERSON"));
+    // The next operation connects anew, whichever way it starts: here a report's reading.
+    const QList<reports::ReportRow> counted =
+        reports::ReportRow::readAll(db, QStringLiteral("SELECT count(*) AS N FROM PERSON"), {});
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted.first().value(QStringLiteral("N")), QStringLiteral("0"));
     interchange::InterchangeImport again(db, errors);
     again.importFile(path, interchange::Format::V2E);
     EXPECT_EQ(again.storedParticipants(), 3000);
