@@ -139,13 +139,35 @@ QString Snapshots::takeOnServer(const QString &base)
     for (const SnapshotInfo &info : listOnServer())
         taken << info.name;
     QString name = base;
-    for (int n = 2; taken.contains(name); ++n)
-        name = base + u'-' + QString::number(n);
+    int number = 1;
+    const auto nextFreeName = [&] {
+        do
+            name = base + u'-' + QString::number(++number);
+        while (taken.contains(name));
+    };
+    if (taken.contains(name))
+        nextFreeName();
     try {
         // The server copies the tables itself, as they stand at one moment.
         Savepoint transaction(m_db, QStringLiteral("snapshot"));
         m_db.readOneState();
-        m_db.exec(QStringLiteral("CREATE SCHEMA ") + schemaOf(name));
+        // Another station may have taken a snapshot of that name in the same
+        // second since the listing: then the next free number. Each attempt
+        // under a savepoint of its own, as a refused statement spoils the transaction.
+        for (int attempt = 1;; ++attempt) {
+            Savepoint creation(m_db, QStringLiteral("snapshot_name"));
+            try {
+                m_db.exec(QStringLiteral("CREATE SCHEMA ") + schemaOf(name));
+                creation.release();
+                break;
+            } catch (const StorageError &) {
+                throw;
+            } catch (const EngineError &) {
+                if (attempt == 10)
+                    throw;  // not a name taken meanwhile
+            }
+            nextFreeName();
+        }
         for (const TableDef &table : tableDefs())
             m_db.exec(QStringLiteral("CREATE TABLE %1.%2 AS SELECT %3 FROM %2")
                           .arg(schemaOf(name), table.name, table.fieldNames().join(u',')));

@@ -19,7 +19,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +325,51 @@ TEST_F(ReliabilityTest, SnapshotsAreTakenBeforeDestructiveCommandsAndLeadBack)
     EXPECT_EQ(db.tableNames().size(), 10);  // the snapshots are none of the database's tables
     EXPECT_THROW(snapshots.goBackTo(QStringLiteral("../ranbase.sqlite")), Error);
     EXPECT_THROW(snapshots.goBackTo(QStringLiteral("fehlt.sqlite")), Error);
+}
+
+TEST_F(ReliabilityTest, TwoStationsTakingASnapshotInTheSameSecondKeepBoth)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "A station's snapshot files are its own";
+    // Another station is taking snapshots of the names this one will pick
+    // (this second and the next two), not yet committed when this one lists them.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool begun = false;
+    std::string failure;
+    std::thread other([&] {
+        try {
+            const auto station = temp.connect();
+            db::Savepoint transaction(*station, QStringLiteral("other"));
+            const QDateTime now = QDateTime::currentDateTime();
+            for (int second = 0; second < 3; ++second)
+                station->exec(QStringLiteral("CREATE SCHEMA \"sicherung-%1-sql-anweisung\"")
+                                  .arg(now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+            {
+                const std::lock_guard lock(mutex);
+                begun = true;
+            }
+            changed.notify_all();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            transaction.release();
+        } catch (const std::exception &e) {
+            failure = e.what();
+            const std::lock_guard lock(mutex);
+            begun = true;
+            changed.notify_all();
+        }
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return begun; });
+    }
+    db::Snapshots snapshots(db);
+    QString taken;
+    EXPECT_NO_THROW(taken = snapshots.take(db::SnapshotReason::SqlWindow));
+    other.join();
+    ASSERT_EQ(failure, std::string());
+    EXPECT_EQ(snapshots.list().size(), 4);
+    EXPECT_TRUE(taken.endsWith(QStringLiteral("-sql-anweisung-2"))) << taken.toStdString();
 }
 
 TEST_F(ReliabilityTest, TheSqlWindowTakesASnapshotBeforeStatementsThatChangeData)
