@@ -646,7 +646,7 @@ QList<Row> runTable(const Options &o, Target &target, const QString &work)
 void reportOverBudget(const QString &operation, double seconds, double budget)
 {
     if (budget > 0 && seconds > budget)
-        std::fprintf(stderr, "ÜBER BUDGET: %s %.3f s > %.1f s\n", qPrintable(operation), seconds, budget);
+        std::fprintf(stderr, "ÜBER BUDGET: %s %.3f s > %.3g s\n", qPrintable(operation), seconds, budget);
 }
 
 // What an operation may take on the server: the V2E import three times, the
