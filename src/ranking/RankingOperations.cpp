@@ -5,7 +5,6 @@
 #include "common/Operator.h"
 #include "db/Database.h"
 
-#include <QSqlQuery>
 
 #include <functional>
 
@@ -224,25 +223,28 @@ bool RankingOperations::totals(PointsTotal total, int decimals, bool blocks)
                                              "KLASSE_NR = ? AND PUNKTE IS NOT NULL ORDER BY RANGPOS_NR, "
                                              "DETAILBLOCK_NR");
     const int keyColumns = blocks ? 2 : 1;
+    // The points are read under the list's lock: the totals are those of one state of the list.
+    db::Savepoint transaction(m_list.database(), QStringLiteral("totals"));
+    const db::RefusalEndsWork refusalEndsWork(m_list.database());
+    m_list.database().lockList(m_list.key().kat, m_list.key().klasse);
     QList<PointsEntry> entries;
-    QSqlQuery q = m_list.database().exec(sql, {m_kat, m_kl});
-    while (q.next()) {
-        PointsEntry e;
-        for (int i = 0; i < keyColumns; ++i)
-            e.key << q.value(i).toInt();
-        e.points = q.value(keyColumns).toString();
-        entries.append(e);
+    {
+        const db::WholeListQueries wholeList(m_list.database());
+        m_list.database().forEachRow(sql, {m_kat, m_kl}, [&](const db::PreparedStatement::Row &row) {
+            PointsEntry e;
+            for (int i = 0; i < keyColumns; ++i)
+                e.key << row.text(i).toInt();
+            e.points = row.text(keyColumns);
+            entries.append(e);
+        });
     }
-    q.finish();
     const QList<Total> found = ranking::totals(entries, total, decimals);
     if (found.isEmpty()) {
+        transaction.release();  // nothing changed; the other stations need not wait for the message
         m_list.op().inform(blocks ? QStringLiteral("Diese Rangliste enthält keine Punkte in den Details")
                                   : QStringLiteral("Diese Rangliste enthält keine Punkte in den Detailblöcken"));
         return false;
     }
-    db::Savepoint transaction(m_list.database(), QStringLiteral("totals"));
-    const db::RefusalEndsWork refusalEndsWork(m_list.database());
-    m_list.database().lockList(m_list.key().kat, m_list.key().klasse);
     QStringList keys = positionKeys();
     if (blocks)
         keys << QStringLiteral("DETAILBLOCK_NR");

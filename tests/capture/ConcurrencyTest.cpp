@@ -4,6 +4,8 @@
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "db/Database.h"
+#include "ranking/RankingList.h"
+#include "ranking/RankingOperations.h"
 #include "support/ScriptedOperator.h"
 #include "support/TestSupport.h"
 
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -172,4 +175,41 @@ TEST_F(ConcurrencyTest, AListGeneratedDuringCaptureShowsOneConsistentState)
     EXPECT_EQ(sums.size(), kParticipants);
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
         EXPECT_DOUBLE_EQ(it->first, it->second) << "Position " << it.key();
+}
+
+// Totals computed while another station changes the list's points are those
+// of one state: the computing station reads the points only once it holds the
+// list, after the other's change is committed, not the state before it.
+TEST_F(ConcurrencyTest, TotalsComputedDuringAChangeOfTheListAreThoseOfOneState)
+{
+    ASSERT_TRUE(atStations(1, [](int, db::Database &connection) {
+                    for (int nr = 1; nr <= kParticipants; ++nr)
+                        capture(connection, nr, QStringLiteral("1"));
+                }).isEmpty());
+    test::ScriptedOperator op;
+    op.answer(Button::Ok);
+    ListGeneration(db, op).run(12, QString(), {QString(), QString(), QString(), QString()});
+
+    std::barrier changing(2);
+    const QStringList failures = atStations(2, [&](int station, db::Database &connection) {
+        if (station == 0) {
+            // Holds the list while it changes every detail's points, and commits a moment later.
+            db::Savepoint transaction(connection, QStringLiteral("change"));
+            connection.lockList(12, 0);
+            connection.exec(QStringLiteral("UPDATE DETAIL SET PUNKTE = '5' WHERE KAT_NR = 12"));
+            changing.arrive_and_wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            transaction.release();
+            return;
+        }
+        changing.arrive_and_wait();
+        test::ScriptedOperator totalsOp;
+        totalsOp.answer(Button::Yes);
+        ranking::RankingOperations(ranking::RankingList::load(connection, totalsOp, {12, 0}))
+            .blockTotals(ranking::PointsTotal::Sum, 0);
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM DETAILBLOCK WHERE KAT_NR = 12")).toInt(), kParticipants);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM DETAILBLOCK WHERE KAT_NR = 12 AND PUNKTE = '10'")).toInt(),
+              kParticipants);
 }
