@@ -5,7 +5,6 @@
 #include "common/Operator.h"
 #include "db/Database.h"
 
-
 #include <functional>
 
 namespace rq::ranking {
