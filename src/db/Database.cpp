@@ -197,9 +197,17 @@ void Database::exec(const QString &sql)
 {
     reconnectIfLost();
     StatementGuard guard(*this, sql);
-    QSqlQuery query(connection());
-    if (!query.exec(dialect(sql)))
-        throwFailure(query.lastError(), sql);
+    if (engine() == Engine::Postgres) {
+        // No rows to hand back: straight through libpq, without QtSql's
+        // query object and its result handling around the round trip.
+        QSqlError error;
+        if (!serverlink::run(*this, dialect(sql), error))
+            throwFailure(error, sql);
+    } else {
+        QSqlQuery query(connection());
+        if (!query.exec(sql))
+            throwFailure(query.lastError(), sql);
+    }
     guard.succeeded();
 }
 
@@ -370,7 +378,7 @@ void Database::readOneState()
 void Database::lockList(int kat, int klasse)
 {
     if (engine() == Engine::Postgres && inTransaction())
-        exec(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kat, klasse});
+        exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, %2)").arg(kat).arg(klasse));
 }
 
 void Database::noteRowsWritten(const QString &table, qint64 rows)

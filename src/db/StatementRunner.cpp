@@ -72,20 +72,28 @@ void KeyedUpdate::flush()
         QStringList casts;
         QStringList names;
         for (qsizetype c = 0; c <= m_keys.size(); ++c) {
+            const bool integer = c > 0 || m_integerColumn;
             QString array;
+            array.reserve(rows.size() * (integer ? 6 : 12));
             for (const QVariantList &r : rows) {
                 array += array.isEmpty() ? u'{' : u',';
                 const QVariant &v = r.at(c);
                 if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())) {
                     array += QStringLiteral("NULL");
+                } else if (c > 0 && v.typeId() == QMetaType::Int) {
+                    array += QString::number(v.toInt());  // a key: a bare number
                 } else {
-                    QString text = v.toString();
-                    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-                    array += u'"' + text + u'"';
+                    // Quoted, with backslash and double quote escaped.
+                    array += u'"';
+                    for (const QChar ch : v.toString()) {
+                        if (ch == u'\\' || ch == u'"')
+                            array += u'\\';
+                        array += ch;
+                    }
+                    array += u'"';
                 }
             }
             values << array + u'}';
-            const bool integer = c > 0 || m_integerColumn;
             casts << (integer ? QStringLiteral("CAST(? AS INTEGER[])") : QStringLiteral("CAST(? AS TEXT[])"));
             names << QStringLiteral("column%1").arg(c + 1);
         }

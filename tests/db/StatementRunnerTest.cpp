@@ -49,6 +49,51 @@ TEST(StatementRunner, ARefusedStatementIsShownWithItsValuesThenThrown)
               QStringList{QStringLiteral("Fehler: INSERT INTO RANGLISTE (KAT_NR, KLASSE_NR)\nVALUES (3, 0)")});
 }
 
+// Many rows to a statement: every text arrives as it was given, whatever
+// characters it holds; empty text and no text are stored as NULL. Each text
+// goes to two rows in a statement of its own, so that a text the statement
+// garbles is not mended by the row-by-row retry of a refused statement.
+TEST(StatementRunner, AKeyedUpdateStoresEveryTextAsGiven)
+{
+    test::TempDatabase temp;
+    db::Database &db = *temp.db;
+    test::ScriptedOperator op;
+    const QStringList texts = {QStringLiteral("Kranz"),
+                               QStringLiteral("C:\\Daten"),
+                               QStringLiteral("Daten\\"),
+                               QStringLiteral("\"gold\""),
+                               QStringLiteral("O'Brien, {1}"),
+                               QStringLiteral("NULL"),
+                               QStringLiteral("Zürich"),
+                               QString(),
+                               QStringLiteral("")};
+    const db::StatementRunner runner(db, op);
+    db::Savepoint transaction(db, QStringLiteral("test"));
+    for (int nr = 1; nr <= texts.size(); ++nr) {
+        for (const int position : {nr, 100 + nr})
+            db.exec(QStringLiteral(
+                        "INSERT INTO RANGPOS (KAT_NR, KLASSE_NR, RANGPOS_NR, AUSZEICHNUNG) VALUES (1, 0, ?, 'alt')"),
+                    {position});
+        db::KeyedUpdate update(runner, QStringLiteral("RANGPOS"), QStringLiteral("AUSZEICHNUNG"),
+                               {QStringLiteral("KLASSE_NR"), QStringLiteral("KAT_NR"), QStringLiteral("RANGPOS_NR")});
+        update.add(texts.at(nr - 1), {0, 1, nr});
+        update.add(texts.at(nr - 1), {0, 1, 100 + nr});
+        update.flush();
+    }
+    transaction.release();
+    for (int nr = 1; nr <= texts.size(); ++nr) {
+        for (const int position : {nr, 100 + nr}) {
+            const QVariant stored =
+                db.scalar(QStringLiteral("SELECT AUSZEICHNUNG FROM RANGPOS WHERE RANGPOS_NR = ?"), {position});
+            if (texts.at(nr - 1).isEmpty())
+                EXPECT_TRUE(stored.isNull()) << position;
+            else
+                EXPECT_EQ(stored.toString().toStdString(), texts.at(nr - 1).toStdString());
+        }
+    }
+    EXPECT_TRUE(op.messages.isEmpty()) << op.messages.join(u'\n').toStdString();
+}
+
 TEST(EngineMessages, CommonFailuresAreSaidInGermanWithTheEngineTextAfter)
 {
     // Each common failure of the engine, as the engine writes it, and how the
