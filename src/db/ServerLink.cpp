@@ -39,6 +39,19 @@ void appendEscaped(QByteArray &rows, const QByteArray &utf8)
     }
 }
 
+// The libpq connection of `db`, connected anew first where it was lost
+// outside a transaction; null with `error` set as QtSql sets it (no error at
+// all) when there is none.
+pg_conn *connectedHandle(Database &db, QSqlDatabase &connection, QSqlError &error)
+{
+    db.reconnectIfLost();
+    connection = db.connection();
+    pg_conn *pg = handleOf(connection);
+    if (!pg)
+        error = QSqlError();
+    return pg;
+}
+
 }  // namespace
 
 pg_conn *handleOf(const QSqlDatabase &connection)
@@ -72,13 +85,10 @@ void afterUse(QSqlDatabase &connection, pg_conn *handle)
 
 bool run(Database &db, const QString &sql, QSqlError &error)
 {
-    db.reconnectIfLost();
-    QSqlDatabase connection = db.connection();
-    pg_conn *pg = handleOf(connection);
-    if (!pg) {
-        error = QSqlError();  // no connection: what QtSql reports then
+    QSqlDatabase connection;
+    pg_conn *pg = connectedHandle(db, connection, error);
+    if (!pg)
         return false;
-    }
     bool ran = PQsendQuery(pg, sql.toUtf8().constData()) == 1;
     if (!ran)
         error = failure(pg, nullptr, "Unable to send query");
@@ -145,13 +155,10 @@ void appendCopyRow(QByteArray &rows, const QVariantList &values)
 bool copyIn(Database &db, const QString &table, const QStringList &columns, QByteArrayView rows, QSqlError &error,
             const QString &savepoint)
 {
-    db.reconnectIfLost();
-    QSqlDatabase connection = db.connection();
-    pg_conn *pg = handleOf(connection);
-    if (!pg) {
-        error = QSqlError();  // no connection: what QtSql reports then
+    QSqlDatabase connection;
+    pg_conn *pg = connectedHandle(db, connection, error);
+    if (!pg)
         return false;
-    }
     QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u','));
     // Several statements in one query string run in turn; the server stops at the first refused one.
     if (!savepoint.isEmpty())
