@@ -63,9 +63,12 @@ bool inMemory(const Database &db)
 // station, each with a copy of the ten tables.
 const QString kSchemaPrefix = QStringLiteral("sicherung-");
 
+// The snapshot's schema as a quoted name (a name listed from the server may
+// hold any character).
 QString schemaOf(const QString &name)
 {
-    return u'"' + kSchemaPrefix + name + u'"';
+    QString schema = kSchemaPrefix + name;
+    return u'"' + schema.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 // The time and reason a snapshot's name gives, as `info` for the list; false

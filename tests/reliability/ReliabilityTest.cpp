@@ -2,6 +2,7 @@
 #include "common/Errors.h"
 #include "db/Database.h"
 #include "db/Snapshots.h"
+#include "db/TableDefs.h"
 #include "interchange/ImportRemoval.h"
 #include "interchange/InterchangeImport.h"
 #include "interchange/RankingListImport.h"
@@ -370,6 +371,30 @@ TEST_F(ReliabilityTest, TwoStationsTakingASnapshotInTheSameSecondKeepBoth)
     ASSERT_EQ(failure, std::string());
     EXPECT_EQ(snapshots.list().size(), 4);
     EXPECT_TRUE(taken.endsWith(QStringLiteral("-sql-anweisung-2"))) << taken.toStdString();
+}
+
+// A snapshot's name comes from the server's list of schemas, which anyone with
+// access to the database can extend: it never becomes statement text.
+TEST_F(ReliabilityTest, ASnapshotNameFromTheServerStaysAName)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "A station's snapshot files are named by the program";
+    const QString complete = QStringLiteral("sicherung-20261213-120000");
+    db.exec(QStringLiteral("INSERT INTO VEREIN (VEREIN_ID, ORT) VALUES (1, 'Bern')"));
+    db.exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(complete));
+    for (const char *table : kTables)
+        db.exec(QStringLiteral("CREATE TABLE \"%1\".%2 AS SELECT * FROM %2").arg(complete, QLatin1String(table)));
+    // Written into a statement as it stands, this name (63 bytes, the most a
+    // server's name holds) would end the check's first statement and delete
+    // the clubs in a second one.
+    const QString crafted =
+        QStringLiteral("20261213-120000\".%1 LIMIT 0;DELETE FROM VEREIN;--").arg(db::tableDefs().first().name);
+    db.exec(
+        QStringLiteral("CREATE SCHEMA \"sicherung-%1\"").arg(QString(crafted).replace(u'"', QStringLiteral("\"\""))));
+    db::Snapshots snapshots(db);
+    ASSERT_EQ(snapshots.list().size(), 2);
+    EXPECT_THROW(snapshots.goBackTo(crafted), Error);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM VEREIN")).toInt(), 1);
 }
 
 TEST_F(ReliabilityTest, TheSqlWindowTakesASnapshotBeforeStatementsThatChangeData)
